@@ -1,0 +1,15 @@
+// Operator and calculation keys: operators, "=", Enter, copies, sign, 1/x.
+#pragma once
+
+#include "number/state.h"
+
+void ChangeOperator(char key, int16_t* p_operation, int16_t* p_line);
+
+void OperatorKey(CALC_STATE& state);       // + - * / ^ $ Space and their Ctrl letters
+void EnterKey(CALC_STATE& state);          // byte 13: Enter or Ctrl-M
+void CalculateKey(CALC_STATE& state);      // '='
+void CopyResult(CALC_STATE& state);        // F3
+void CopyOther(CALC_STATE& state);         // shift-F3
+void CopyAndCalculate(CALC_STATE& state);  // ctrl-F3
+void ToggleSign(CALC_STATE& state);        // F6
+void InvertKey(CALC_STATE& state);         // Alt-1

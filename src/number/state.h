@@ -1,0 +1,104 @@
+// The calculator state: the three lines (values and digit strings), the
+// global switches, the shared enumerations and the small state operations.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+enum LINE : int16_t { OP_1 = 0, OP_2 = 1, RES = 2 };
+enum FIELD : int16_t { INTEG = 0, FRACT = 1 };
+enum SIGN : int16_t { NEG = -1, POS = 1 };
+enum OPER : int16_t { NUL = 0, ADD = 1, SUB = 2, MUL = 3, DIV = 4, POW = 5, ROT = 6 };
+enum ERROR : int16_t {
+    OK = 0,
+    DIGIT_OUT_OF_RANGE = 1,
+    DIVISION_BY_ZERO = 2,
+    FRACTION_TOO_SMALL = 3,
+    ILLEGAL_BASE = 4,
+    ILLEGAL_DIGITS = 5,
+    NUMBER_OUT_OF_RANGE = 6,
+    OUT_OF_BOUNDS = 7,
+    RESULT_TOO_BIG = 8,
+    ROOT_OF_NEGATIVE = 9
+};
+enum CASE : int16_t { UPPER = 0, LOWER = 1, MIXED = 2 };
+
+// Flag bits. The first five are global and live in flags[OP_1] only; the
+// rest are per-line requests to the next refresh. Bit 0x0020 is unused.
+enum MASKS : int16_t {
+    QUIT = 0x0001,
+    OVERWRITE = 0x0002,
+    SIGN_DISPLAY = 0x0004,
+    COORD_DISPLAY = 0x0008,
+    EQUAL_SIGN_DISPLAY = 0x0010,
+    MODIFIED_INTEG = 0x0040,
+    MODIFIED_FRACT = 0x0080,
+    RETURN_TO_ANCHOR = 0x0100,
+    COME_FROM_LEFT = 0x0200,
+    MOVE_BEFORE_LEFTMOST_DIGIT = 0x0400
+};
+
+// PC scan codes of the extended keys the dispatch knows.
+enum KEYS : int16_t {
+    F1 = 59, F2, F3, F4, F5, F6, F7, F8, F9, F10,
+    Home = 71, UpArr = 72, PgUp = 73, LtArr = 75, RtArr = 77,
+    End = 79, DnArr = 80, PgDn = 81, Ins = 82, Del = 83,
+    sF1 = 84, sF2, sF3, sF4, sF5, sF6, sF7, sF8, sF9, sF10,
+    cF1 = 94, cF2, cF3, cF4, cF5, cF6, cF7, cF8, cF9, cF10,
+    aF1 = 104, aF2, aF3, aF4, aF5, aF6, aF7, aF8, aF9, aF10,
+    alt1 = 120
+};
+
+constexpr int NUM_LINES = 3;
+constexpr int NUM_SIZE = 33;  // digit string buffer: 32 characters and NUL
+
+using DIGITS = std::array<char, NUM_SIZE>;
+using NUMBER = std::array<DIGITS, 2>;  // [INTEG], [FRACT]
+
+struct CALC_STATE {
+    // Per line, indexed by LINE (and FIELD).
+    std::array<int8_t, NUM_LINES> base;
+    std::array<NUMBER, NUM_LINES> num;
+    std::array<std::array<int8_t, 2>, NUM_LINES> numlen;
+    std::array<std::array<int8_t, 2>, NUM_LINES> locate;
+    std::array<std::array<int8_t, 2>, NUM_LINES> coord;
+    std::array<int16_t, NUM_LINES> num_sign;  // SIGN
+    std::array<char, NUM_LINES> num_sign_char;
+    std::array<int16_t, NUM_LINES> field;  // FIELD
+    std::array<int32_t, NUM_LINES> integ;
+    std::array<long double, NUM_LINES> fract;
+    std::array<int32_t, NUM_LINES> old_integ;
+    std::array<long double, NUM_LINES> old_fract;
+    std::array<int32_t, NUM_LINES> inv_integ;
+    std::array<long double, NUM_LINES> inv_fract;
+    std::array<int8_t, NUM_LINES> trailing_zeroes;
+    std::array<int8_t, NUM_LINES> old_trailing_zeroes;
+    std::array<uint16_t, NUM_LINES> flags;  // MASKS bits
+
+    // Global.
+    int16_t line;       // LINE
+    int16_t operation;  // OPER
+    int16_t num_case;   // CASE
+    uint8_t main_byte;
+    int16_t aux_byte;  // KEYS
+};
+
+// Fill a state with the initial values (OVERWRITE not yet set).
+void InitState(CALC_STATE& state);
+
+inline bool HasFlag(const CALC_STATE& state, int l, MASKS mask) {
+    return (state.flags[l] & static_cast<uint16_t>(mask)) != 0;
+}
+inline void SetFlag(CALC_STATE& state, int l, MASKS mask) {
+    state.flags[l] = static_cast<uint16_t>(state.flags[l] | static_cast<uint16_t>(mask));
+}
+inline void ClearFlag(CALC_STATE& state, int l, MASKS mask) {
+    state.flags[l] = static_cast<uint16_t>(state.flags[l] & ~static_cast<uint16_t>(mask));
+}
+inline void ToggleFlag(CALC_STATE& state, int l, MASKS mask) {
+    state.flags[l] = static_cast<uint16_t>(state.flags[l] ^ static_cast<uint16_t>(mask));
+}
+
+void SetAnchor(CALC_STATE& state, int l);
+void MarkModified(CALC_STATE& state, int l);
+void ForgetInverse(CALC_STATE& state, int l);

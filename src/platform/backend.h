@@ -1,0 +1,23 @@
+// The device behind the console, keyboard, cursor and speaker: the real
+// terminal or the headless test backend.
+#pragma once
+
+#include "platform/keyboard.h"
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // Show the screen model, then wait for the next key.
+    virtual PC_KEY WaitKey() = 0;
+    // A key already typed, without waiting; false when there is none.
+    virtual bool PollKey(PC_KEY& key) = 0;
+    // Show the screen model now.
+    virtual void Present() = 0;
+    virtual void SetCursorShape(int first_line, int last_line) = 0;
+    virtual void Sound(int hz) = 0;
+    virtual void Delay(int ms) = 0;
+    virtual void NoSound() = 0;
+};
+
+void SetBackend(Backend* backend);
+Backend& CurrentBackend();

@@ -1,0 +1,31 @@
+// The headless backend for tests: scripted keys in, the screen model out,
+// no terminal and no delays.
+#pragma once
+
+#include <deque>
+
+#include "platform/backend.h"
+
+// Thrown by WaitKey when the script has no key left.
+struct SCRIPT_END {};
+
+class HeadlessBackend : public Backend {
+public:
+    std::deque<PC_KEY> keys;  // the script, front first
+    // How many of the first script keys count as typed ahead already: only
+    // those are there for PollKey. The rest arrive as the program waits.
+    int typed_ahead = 0;
+    int sounds = 0;           // tones started
+    int delayed_ms = 0;       // waits asked for (not performed)
+    int presents = 0;
+    int cursor_first = -1;    // last cursor shape set, -1 for none
+    int cursor_last = -1;
+
+    PC_KEY WaitKey() override;
+    bool PollKey(PC_KEY& key) override;
+    void Present() override { ++presents; }
+    void SetCursorShape(int first_line, int last_line) override;
+    void Sound(int) override { ++sounds; }
+    void Delay(int ms) override { delayed_ms += ms; }
+    void NoSound() override {}
+};

@@ -1,0 +1,71 @@
+// The keyboard: key bytes from the type-ahead buffer or the backend, the
+// shift state and make code of the last key, and the buffered line input.
+#include "platform/keyboard.h"
+
+#include "platform/backend.h"
+#include "platform/bios.h"
+#include "platform/console.h"
+
+namespace {
+
+PC_KEY last{};
+bool scan_owed = false;
+
+PC_KEY NextKey() {
+    PC_KEY key{};
+    if (TypeAheadPop(key)) return key;
+    return CurrentBackend().WaitKey();
+}
+
+}  // namespace
+
+uint8_t GetKeyByte() {
+    if (scan_owed) {
+        scan_owed = false;
+        return last.scan;
+    }
+    last = NextKey();
+    scan_owed = last.ch == 0;
+    return last.ch;
+}
+
+uint8_t ShiftState() { return last.shift; }
+uint8_t LastMakeCode() { return last.make; }
+
+void KeyboardReset() {
+    last = PC_KEY{};
+    scan_owed = false;
+}
+
+void LineInput(std::span<char> buffer) {
+    if (buffer.size() < 3) return;
+    int limit = static_cast<unsigned char>(buffer[0]);
+    int capacity = static_cast<int>(buffer.size()) - 3;  // room for the text after the count, before NUL
+    int max_chars = limit - 1 < capacity ? limit - 1 : capacity;
+    int n = 0;
+    for (;;) {
+        uint8_t ch = GetKeyByte();
+        if (ch == 0) {
+            if (GetKeyByte() == 75 && n > 0) {  // Left arrow erases like Backspace
+                --n;
+                CPrint("\b \b");
+            }
+            continue;
+        }
+        if (ch == 13) break;
+        if (ch == 8) {
+            if (n > 0) {
+                --n;
+                CPrint("\b \b");
+            }
+            continue;
+        }
+        if (n < max_chars) {
+            buffer[2 + n] = static_cast<char>(ch);
+            ++n;
+            CPrint("%c", static_cast<char>(ch));
+        }
+    }
+    buffer[1] = static_cast<char>(n);
+    buffer[2 + n] = '\0';
+}

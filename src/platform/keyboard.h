@@ -1,0 +1,39 @@
+// The keyboard: one key byte at a time (0 then the scan code for an extended
+// key), the shift state and make code of the last key, and the line input.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+// A key as the PC keyboard delivers it.
+struct PC_KEY {
+    uint8_t ch;     // character; 0 for an extended key
+    uint8_t scan;   // scan code of an extended key (0 for keys written as characters)
+    uint8_t shift;  // BIOS shift-flag byte while the key was pressed
+    uint8_t make;   // make code of the physical key (0x1C Enter, 0x32 M)
+    bool operator==(const PC_KEY&) const = default;
+};
+
+// Bits of the BIOS shift-flag byte.
+constexpr uint8_t SHIFT_RIGHT = 0x01;
+constexpr uint8_t SHIFT_LEFT = 0x02;
+constexpr uint8_t SHIFT_CTRL = 0x04;
+constexpr uint8_t SHIFT_ALT = 0x08;
+
+constexpr uint8_t MAKE_ENTER = 0x1C;
+constexpr uint8_t MAKE_M = 0x32;
+
+// Read one key byte, blocking, without echo. An extended key gives 0, and
+// its scan code on the next read. The type-ahead buffer is read first.
+uint8_t GetKeyByte();
+// Shift-flag byte of the last key read.
+uint8_t ShiftState();
+// Make code of the last key read.
+uint8_t LastMakeCode();
+// Forget a scan code still owed by GetKeyByte (start of a new session).
+void KeyboardReset();
+
+// Buffered line input: buffer[0] is the size limit counting the terminator,
+// buffer[1] receives the count, the text starts at buffer[2], NUL-terminated.
+// Echoes with the colour output; Backspace and Left erase, Enter ends.
+void LineInput(std::span<char> buffer);

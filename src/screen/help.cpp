@@ -1,0 +1,4 @@
+// The colour markup printer and the two help pages with their pager.
+#include "screen/help.h"
+
+void HelpScreens(int16_t, char) {}

@@ -1,0 +1,148 @@
+// The main loop, the two key dispatch tables, Alt-F10, and the operations
+// that many handlers share: Beep, RefuseResultEdit, EraseEqualSign.
+#include "tervan.h"
+
+#include <cstdio>
+#include <string>
+
+#include "keys/bases.h"
+#include "keys/edit.h"
+#include "keys/operators.h"
+#include "keys/toggles.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/speaker.h"
+#include "platform/terminal.h"
+#include "screen/mainscreen.h"
+#include "screen/refresh.h"
+
+namespace {
+
+bool IsDigitKey(uint8_t b) {
+    return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+}
+
+char EqualSignStatus(const CALC_STATE& state) { return HasFlag(state, OP_1, EQUAL_SIGN_DISPLAY) ? 1 : 0; }
+
+}  // namespace
+
+HANDLER ByteHandler(uint8_t main_byte) {
+    switch (main_byte) {
+    case 1: case 4: case 14: case 16: case 18: case 19:
+    case ' ': case '$': case '*': case '+': case '-': case '/': case '^':
+        return OperatorKey;
+    case 8: return BackspaceKey;
+    case 9: case '.': return SwitchField;
+    case 13: return EnterKey;
+    case '=': return CalculateKey;
+    default:
+        return IsDigitKey(main_byte) ? DigitEntry : nullptr;
+    }
+}
+
+HANDLER ScanHandler(int16_t aux_byte) {
+    switch (aux_byte) {
+    case F1: return HelpKey;
+    case F2: return BinCur;
+    case F3: return CopyResult;
+    case F4: return CaseDisp;
+    case F5: return ChngBasCur;
+    case F6: return ToggleSign;
+    case F7: return RotBDHCur;
+    case F8: return HexCur;
+    case F9: return ClrCur;
+    case F10: return DecCur;
+    case Home: return HomeKey;
+    case UpArr: return UpKey;
+    case LtArr: return LeftKey;
+    case RtArr: return RightKey;
+    case End: return EndKey;
+    case DnArr: return DownKey;
+    case Ins: return InsKey;
+    case Del: return DelKey;
+    case sF2: return BinAll;
+    case sF3: return CopyOther;
+    case sF4: return CoorDisp;
+    case sF5: return ChngBasAll;
+    case sF6: return RepeatCmd;
+    case sF7: return RotBDHAll;
+    case sF8: return HexAll;
+    case sF9: return ClrAll;
+    case sF10: return DecAll;
+    case cF3: return CopyAndCalculate;
+    case cF4: return SignDisp;
+    case cF5: return AltrBasCur;
+    case cF7: return RotFulCur;
+    case aF5: return AltrBasAll;
+    case aF7: return RotFulAll;
+    case aF10: return Quit;
+    case alt1: return InvertKey;
+    default: return nullptr;
+    }
+}
+
+void StartUp(CALC_STATE& state) {
+    InitState(state);
+    DrawScreen(state.operation, EqualSignStatus(state));
+    SetFlag(state, OP_1, OVERWRITE);
+}
+
+void HandleKey(CALC_STATE& state) {
+    state.main_byte = GetKeyByte();
+    GotoXY(1, 25);
+    ClrEol();
+    HANDLER handler = nullptr;
+    if (state.main_byte == 0) {
+        state.aux_byte = GetKeyByte();
+        handler = ScanHandler(state.aux_byte);
+    } else {
+        handler = ByteHandler(state.main_byte);
+    }
+    if (handler != nullptr) handler(state);
+}
+
+void MainLoop(CALC_STATE& state) {
+    while (!HasFlag(state, OP_1, QUIT)) {
+        RefreshLines(state);
+        HandleKey(state);
+    }
+}
+
+void Quit(CALC_STATE& state) {
+    ClrScr();
+    SetFlag(state, OP_1, QUIT);
+}
+
+void Beep() {
+    Sound(200);
+    Delay(70);
+    NoSound();
+}
+
+void RefuseResultEdit() {
+    GotoXY(1, 25);
+    ClrEol();
+    Print("Result line may not be edited");
+    Beep();
+}
+
+void EraseEqualSign(CALC_STATE& state) {
+    GotoXY(4, 15);
+    Print(" ");
+    ClearFlag(state, OP_1, EQUAL_SIGN_DISPLAY);
+}
+
+int TervanMain(int, char**) {
+    std::string error;
+    if (!TerminalOpen(error)) {
+        std::fprintf(stderr, "tervan: %s\n", error.c_str());
+        return 1;
+    }
+    SetBackend(&TerminalBackend());
+    ConsoleReset();
+    CALC_STATE state;
+    StartUp(state);
+    MainLoop(state);
+    TerminalClose();
+    return 0;
+}

@@ -1,0 +1,27 @@
+// The main loop, the key dispatch, and the operations many handlers share.
+#pragma once
+
+#include <cstdint>
+
+#include "number/state.h"
+
+using HANDLER = void (*)(CALC_STATE& state);
+
+// The handler of an ordinary key byte, or null when the byte is ignored
+// (byte 0, the extended-key prefix, is not in this table).
+HANDLER ByteHandler(uint8_t main_byte);
+// The handler of an extended key's scan code, or null when it is ignored.
+HANDLER ScanHandler(int16_t aux_byte);
+
+void StartUp(CALC_STATE& state);
+// Read one key, clear the message line and dispatch the key.
+void HandleKey(CALC_STATE& state);
+void MainLoop(CALC_STATE& state);
+
+void Quit(CALC_STATE& state);  // Alt-F10
+void Beep();
+void RefuseResultEdit();
+void EraseEqualSign(CALC_STATE& state);
+
+// Start the calculator in the terminal; returns the exit status.
+int TervanMain(int argc, char** argv);

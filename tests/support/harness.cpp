@@ -1,0 +1,98 @@
+// Test harness: runs the whole calculator on the headless backend.
+#include "harness.h"
+
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "screen/refresh.h"
+#include "tervan.h"
+
+PC_KEY Key(char c) { return PC_KEY{static_cast<uint8_t>(c), 0, 0, 0}; }
+PC_KEY Ext(int scan, uint8_t shift) { return PC_KEY{0, static_cast<uint8_t>(scan), shift, static_cast<uint8_t>(scan)}; }
+PC_KEY EnterPress() { return PC_KEY{13, 0, 0, MAKE_ENTER}; }
+
+namespace {
+
+void AppendUtf8(std::string& out, char32_t u) {
+    if (u < 0x80) {
+        out += static_cast<char>(u);
+    } else if (u < 0x800) {
+        out += static_cast<char>(0xC0 | (u >> 6));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (u >> 12));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+}
+
+std::string RightTrim(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+std::string Cp437ToUtf8(std::string_view bytes) {
+    std::string out;
+    for (char c : bytes) AppendUtf8(out, Cp437ToUnicode(static_cast<uint8_t>(c)));
+    return out;
+}
+
+Harness::Harness() {
+    SetBackend(&backend);
+    ConsoleReset();
+    TypeAheadClear();
+    KeyboardReset();
+    StartUp(state);
+}
+
+Harness::~Harness() { SetBackend(nullptr); }
+
+Harness& Harness::Type(std::string_view text) {
+    for (char c : text) backend.keys.push_back(Key(c));
+    return *this;
+}
+
+Harness& Harness::Press(PC_KEY key) {
+    backend.keys.push_back(key);
+    return *this;
+}
+
+Harness& Harness::Press(std::initializer_list<PC_KEY> keys) {
+    for (const PC_KEY& key : keys) backend.keys.push_back(key);
+    return *this;
+}
+
+Harness& Harness::Run() {
+    try {
+        while (!Quit()) {
+            RefreshLines(state);
+            if (after_refresh) after_refresh(state);
+            if (backend.keys.empty() && TypeAheadCount() == 0) break;
+            HandleKey(state);
+        }
+    } catch (const SCRIPT_END&) {
+        // The script ended inside a prompt or the pager.
+    }
+    return *this;
+}
+
+std::string Harness::RawRow(int y) const {
+    std::string row;
+    for (int x = 1; x <= SCREEN_COLS; ++x) row += static_cast<char>(CellAt(x, y).ch);
+    return row;
+}
+
+std::string Harness::Row(int y) const { return Cp437ToUtf8(RawRow(y)); }
+
+std::string Harness::Trimmed(int y) const { return RightTrim(Row(y)); }
+
+std::string Harness::Dump() const {
+    std::string out;
+    for (int y = 1; y <= SCREEN_ROWS; ++y) {
+        out += Trimmed(y);
+        if (y < SCREEN_ROWS) out += '\n';
+    }
+    return out;
+}
