@@ -6,7 +6,7 @@
 
 namespace {
 
-SCREEN screen;
+TEXT_SCREEN screen;
 
 constexpr CELL BLANK_DEFAULT{' ', DEFAULT_COLOUR, DEFAULT_COLOUR};
 
@@ -143,6 +143,6 @@ void CPutFormatted(std::string_view format, FMT_ARGS args) {
     for (char c : Format(format, args)) PutChar(c, true);
 }
 
-const SCREEN& Screen() { return screen; }
+const TEXT_SCREEN& Screen() { return screen; }
 
 const CELL& CellAt(int x, int y) { return screen.cells[(y - 1) * SCREEN_COLS + (x - 1)]; }

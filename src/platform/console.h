@@ -21,7 +21,7 @@ struct CELL {
     bool operator==(const CELL&) const = default;
 };
 
-struct SCREEN {
+struct TEXT_SCREEN {
     std::array<CELL, SCREEN_COLS * SCREEN_ROWS> cells;
     int x;  // cursor column, 1..80
     int y;  // cursor row, 1..25; 26 once output passed the last cell
@@ -77,5 +77,5 @@ void CPrint(std::string_view format, const ARGS&... args) {
     CPutFormatted(format, {FmtArg(args)...});
 }
 
-const SCREEN& Screen();
+const TEXT_SCREEN& Screen();
 const CELL& CellAt(int x, int y);
