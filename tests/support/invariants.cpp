@@ -1,5 +1,6 @@
 // Test-only check of the between-keys invariants of the calculator state and
-// of the three printed lines, for use after every refresh of a key script.
+// of the three printed lines, for use after every refresh of a key script;
+// and the key-script notation of the scenario tables.
 #include "invariants.h"
 
 #include <gtest/gtest.h>
@@ -183,4 +184,36 @@ void WatchInvariants(Harness& h) {
         std::string failures = CheckInvariants(state);
         if (!failures.empty()) ADD_FAILURE() << "after refresh " << *refreshes << ":\n" << failures;
     };
+}
+
+std::vector<PC_KEY> ScriptKeys(std::string_view script) {
+    std::vector<PC_KEY> keys;
+    for (size_t i = 0; i < script.size(); ++i) {
+        if (script[i] != '{' || i + 2 >= script.size() || script[i + 2] != '}') {
+            keys.push_back(Key(script[i]));
+            continue;
+        }
+        switch (script[i + 1]) {
+        case 'L': keys.push_back(Ext(LtArr)); break;
+        case 'R': keys.push_back(Ext(RtArr)); break;
+        case 'U': keys.push_back(Ext(UpArr)); break;
+        case 'D': keys.push_back(Ext(DnArr)); break;
+        case 'H': keys.push_back(Ext(Home)); break;
+        case 'E': keys.push_back(Ext(End)); break;
+        case 'I': keys.push_back(Ext(Ins)); break;
+        case 'X': keys.push_back(Ext(Del)); break;
+        case 'B': keys.push_back(Key('\b')); break;
+        case 'T': keys.push_back(Key('\t')); break;
+        default: ADD_FAILURE() << "unknown script key {" << script[i + 1] << "}";
+        }
+        i += 2;
+    }
+    return keys;
+}
+
+std::string Cols(const Harness& h, int y, int from, int to) {
+    std::string raw = h.RawRow(y).substr(from - 1, to - from + 1);
+    size_t first = raw.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return Cp437ToUtf8(raw.substr(first, raw.find_last_not_of(' ') - first + 1));
 }
