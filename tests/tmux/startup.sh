@@ -12,4 +12,5 @@ keys M-F10
 status=$(wait_exit)
 [ "$status" = 0 ] || fail "exit status $status"
 check_stty_restored
+check_primary_screen
 echo PASS
