@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "keys/bases.h"
 #include "keys/edit.h"
@@ -132,7 +133,29 @@ void EraseEqualSign(CALC_STATE& state) {
     ClearFlag(state, OP_1, EQUAL_SIGN_DISPLAY);
 }
 
-int TervanMain(int, char**) {
+namespace {
+
+constexpr const char* USAGE =
+    "usage: tervan [--help | --version]\n"
+    "A full-screen calculator for numbers in any base from 2 to 36.\n"
+    "Run it without arguments in an 80x25 terminal; F1 shows the keys, Alt-F10 (or Esc F10) quits.\n";
+
+}  // namespace
+
+int TervanMain(int argc, char** argv) {
+    if (argc > 1) {
+        std::string_view arg = argv[1];
+        if (argc == 2 && arg == "--help") {
+            std::fputs(USAGE, stdout);
+            return 0;
+        }
+        if (argc == 2 && arg == "--version") {
+            std::puts("tervan 1.00");
+            return 0;
+        }
+        std::fputs(USAGE, stderr);
+        return 2;
+    }
     std::string error;
     if (!TerminalOpen(error)) {
         std::fprintf(stderr, "tervan: %s\n", error.c_str());

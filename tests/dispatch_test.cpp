@@ -1,0 +1,137 @@
+// The key dispatch: every key of the map reaches its handler, every other
+// key is dropped without a trace, and Alt-F10 ends the program.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "harness.h"
+#include "keys/bases.h"
+#include "keys/edit.h"
+#include "keys/operators.h"
+#include "keys/toggles.h"
+#include "platform/console.h"
+#include "tervan.h"
+
+namespace {
+
+std::map<int, HANDLER> ExpectedBytes() {
+    std::map<int, HANDLER> map;
+    for (int b : {1, 4, 14, 16, 18, 19, 32, 36, 42, 43, 45, 47, 94}) map[b] = OperatorKey;
+    map[8] = BackspaceKey;
+    map[9] = SwitchField;
+    map[46] = SwitchField;
+    map[13] = EnterKey;
+    map[61] = CalculateKey;
+    for (int b = '0'; b <= '9'; ++b) map[b] = DigitEntry;
+    for (int b = 'A'; b <= 'Z'; ++b) map[b] = DigitEntry;
+    for (int b = 'a'; b <= 'z'; ++b) map[b] = DigitEntry;
+    return map;
+}
+
+std::map<int, HANDLER> ExpectedScans() {
+    return {{F1, HelpKey},          {F2, BinCur},       {F3, CopyResult},   {F4, CaseDisp},
+            {F5, ChngBasCur},       {F6, ToggleSign},   {F7, RotBDHCur},    {F8, HexCur},
+            {F9, ClrCur},           {F10, DecCur},      {Home, HomeKey},    {UpArr, UpKey},
+            {LtArr, LeftKey},       {RtArr, RightKey},  {End, EndKey},      {DnArr, DownKey},
+            {Ins, InsKey},          {Del, DelKey},      {sF2, BinAll},      {sF3, CopyOther},
+            {sF4, CoorDisp},        {sF5, ChngBasAll},  {sF6, RepeatCmd},   {sF7, RotBDHAll},
+            {sF8, HexAll},          {sF9, ClrAll},      {sF10, DecAll},     {cF3, CopyAndCalculate},
+            {cF4, SignDisp},        {cF5, AltrBasCur},  {cF7, RotFulCur},   {aF5, AltrBasAll},
+            {aF7, RotFulAll},       {aF10, Quit},       {alt1, InvertKey}};
+}
+
+TEST(Dispatch, EveryByteReachesItsHandlerOrNone) {
+    std::map<int, HANDLER> expected = ExpectedBytes();
+    for (int b = 1; b < 256; ++b) {
+        auto it = expected.find(b);
+        EXPECT_EQ(ByteHandler(static_cast<uint8_t>(b)), it == expected.end() ? nullptr : it->second) << "byte " << b;
+    }
+}
+
+TEST(Dispatch, EveryScanCodeReachesItsHandlerOrNone) {
+    std::map<int, HANDLER> expected = ExpectedScans();
+    for (int code = 0; code < 256; ++code) {
+        auto it = expected.find(code);
+        EXPECT_EQ(ScanHandler(static_cast<int16_t>(code)), it == expected.end() ? nullptr : it->second)
+            << "scan code " << code;
+    }
+}
+
+// Everything but the last key bytes, which every key changes.
+bool SameState(const CALC_STATE& a, const CALC_STATE& b) {
+    return a.base == b.base && a.num == b.num && a.numlen == b.numlen && a.locate == b.locate &&
+           a.coord == b.coord && a.num_sign == b.num_sign && a.num_sign_char == b.num_sign_char &&
+           a.field == b.field && a.integ == b.integ && a.fract == b.fract && a.old_integ == b.old_integ &&
+           a.old_fract == b.old_fract && a.inv_integ == b.inv_integ && a.inv_fract == b.inv_fract &&
+           a.trailing_zeroes == b.trailing_zeroes && a.old_trailing_zeroes == b.old_trailing_zeroes &&
+           a.flags == b.flags && a.line == b.line && a.operation == b.operation && a.num_case == b.num_case;
+}
+
+TEST(Dispatch, UnmappedKeysLeaveNoTrace) {
+    const PC_KEY keys[] = {Key(27),         Key('!'),        Key(3),          Key(static_cast<char>(0x80)),
+                           Key(static_cast<char>(0xE9)),     Ext(PgDn),       Ext(PgUp),
+                           Ext(sF1),        Ext(cF1),        Ext(cF2),        Ext(cF6),
+                           Ext(cF8),        Ext(cF10),       Ext(aF1),        Ext(aF6),
+                           Ext(aF9),        Ext(0),          Ext(58),         Ext(121),
+                           Ext(133)};
+    for (const PC_KEY& key : keys) {
+        Harness h;
+        h.Run();
+        CALC_STATE before = h.state;
+        std::string screen = h.Dump();
+        h.Press(key).Run();
+        EXPECT_TRUE(SameState(before, h.state)) << "key " << int(key.ch) << "/" << int(key.scan);
+        EXPECT_EQ(h.Dump(), screen) << "key " << int(key.ch) << "/" << int(key.scan);
+        EXPECT_EQ(h.backend.sounds, 0);
+    }
+}
+
+TEST(Dispatch, ExtendedKeyClearsTheMessageLine) {
+    Harness h;
+    h.Run();
+    GotoXY(1, 25);
+    Print("a message");
+    h.Press(Ext(PgDn)).Run();
+    EXPECT_EQ(h.Trimmed(25), "");
+}
+
+TEST(Dispatch, AltF10ClearsTheScreenAndQuitsWithoutAnotherRefresh) {
+    Harness h;
+    h.Press(Ext(aF10)).Type("123").Run();
+    EXPECT_TRUE(h.Quit());
+    for (int y = 1; y <= 25; ++y) EXPECT_EQ(h.Trimmed(y), "") << "row " << y;
+    EXPECT_EQ(h.backend.keys.size(), 3u);  // nothing read after the quit
+}
+
+TEST(Dispatch, StartUpState) {
+    Harness h;
+    EXPECT_TRUE(HasFlag(h.state, OP_1, OVERWRITE));
+    EXPECT_EQ(h.state.flags[OP_1], OVERWRITE);
+    EXPECT_EQ(h.state.line, OP_1);
+    EXPECT_EQ(h.state.operation, NUL);
+    for (int l = OP_1; l <= RES; ++l) {
+        EXPECT_EQ(h.state.base[l], 10);
+        EXPECT_STREQ(h.state.num[l][INTEG].data(), "0");
+        EXPECT_STREQ(h.state.num[l][FRACT].data(), "0");
+        EXPECT_EQ(h.state.num_sign[l], POS);
+    }
+    EXPECT_EQ(CellAt(4, 12).ch, ' ');
+    EXPECT_EQ(CellAt(4, 15).ch, ' ');
+}
+
+TEST(Dispatch, FlagsKeepGlobalAndPerLineBitsApart) {
+    CALC_STATE state;
+    InitState(state);
+    SetFlag(state, OP_1, OVERWRITE);
+    SetFlag(state, OP_1, MODIFIED_INTEG);
+    ClearFlag(state, OP_1, MODIFIED_INTEG);
+    EXPECT_EQ(state.flags[OP_1], OVERWRITE);
+    SetAnchor(state, OP_2);
+    EXPECT_EQ(state.flags[OP_2], RETURN_TO_ANCHOR);
+    state.field[OP_2] = FRACT;
+    MarkModified(state, OP_2);
+    EXPECT_TRUE(HasFlag(state, OP_2, MODIFIED_FRACT));
+    EXPECT_FALSE(HasFlag(state, OP_2, MODIFIED_INTEG));
+}
+
+}  // namespace
