@@ -2,6 +2,7 @@
 // program: the line shown, the cursor cell and the message after each script.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "harness.h"
@@ -154,6 +155,26 @@ TEST(DigitEditing, HandlersNeitherConvertNorPrint) {
         EXPECT_EQ(h.state.integ[OP_1], 12) << c.name;
         EXPECT_EQ(h.state.fract[OP_1], 0.5L) << c.name;
         EXPECT_EQ(h.Dump(), screen) << c.name;
+    }
+}
+
+// Random scripts of editing keys in several bases: after every key the
+// between-keys invariants hold (the checker reports the refresh that broke).
+TEST(DigitEditing, RandomScriptsKeepTheInvariants) {
+    const char* const keys[] = {"0", "1", "7", "9", "a", "F", "z", "{L}", "{R}", "{U}", "{D}", "{H}",
+                                "{E}", "{I}", "{X}", "{B}", "{T}", ".", "00", "{H}{L}"};
+    const int8_t bases[] = {2, 3, 10, 16, 36};
+    std::mt19937 random(20240611);
+    for (int run = 0; run < 300; ++run) {
+        std::string script;
+        for (int i = 0; i < 40; ++i) script += keys[random() % std::size(keys)];
+        SCOPED_TRACE(script);
+        Harness h;
+        for (int l = OP_1; l <= RES; ++l) h.state.base[l] = bases[random() % std::size(bases)];
+        WatchInvariants(h);
+        for (const PC_KEY& key : ScriptKeys(script)) h.Press(key);
+        h.Run();
+        if (HasFailure()) break;
     }
 }
 
