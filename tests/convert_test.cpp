@@ -380,8 +380,8 @@ TEST(FromFracDecimalTest, Examples) {
         // The second digit overflows and advances the 9 before it.
         {0.625L - 1.3e-18L, 16, 0, "A", 0},
         {0.625L, 16, 0, "A", 0},
-        // The eighth digit overflows onto a 5, the highest digit of base 6:
-        // the unit carries on into the sixth digit (never shown as "6").
+        // The eighth digit overflows while the seventh is 5, the highest digit
+        // of base 6: the unit carries on into the sixth digit, no "6" appears.
         {0xb.3cc0705f840b2fdp-19L, 6, 0, "000001", 0},
     };
     for (const Case& c : cases) {
@@ -419,15 +419,15 @@ TEST(FromFracDecimalTest, DigitsOfExactBinaryFractions) {
             std::string expected;
             u128 rest = m;
             bool clear = true;
-            long double place_count = base;  // base^(position + 1)
-            for (int out = 0; out < 11; ++out, place_count *= base) {
+            long double power = base;  // base^(position + 1)
+            for (int out = 0; out < 11; ++out, power *= base) {
                 rest *= static_cast<unsigned>(base);
                 const int digit = static_cast<int>(rest >> 64);
                 rest %= unit;
                 expected += RefChar(digit);
                 const long double f = static_cast<long double>(rest) / static_cast<long double>(unit);
-                const long double error = 1e-18L * place_count;  // rounding of remainders, in units of the place
-                const long double bias = 1e-19L * place_count;   // relative shrink of the divisor
+                const long double error = 1e-18L * power;  // rounding of remainders, in units of the place
+                const long double bias = 1e-19L * power;   // relative shrink of the divisor
                 if (f < error || (digit + f + error) * (1 + bias) * (1 + 1e-6L) >= digit + 1) clear = false;
             }
             if (!clear) continue;
