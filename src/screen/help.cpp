@@ -132,8 +132,8 @@ void ColourStep(COLOUR_PROGRAM& program) {
         if (program.repeat == 0) ++program.cycle;
         return;
     }
-    int count = 0;
     if (colour != PAIR_REPEAT && colour != GROUP_REPEAT) return;
+    int count = 0;
     if (!ReadValue(program, count)) return;
     if (count > program.repeat) {
         // A pair repeat restarts at the pair: the last two colours of the group.
@@ -150,6 +150,7 @@ void ColourStep(COLOUR_PROGRAM& program) {
     program.cycle = 1;
 }
 
+// Write text in the current colours; a "%" in it is an ordinary character.
 void WritePiece(std::string_view piece) { CPrint("%s", piece); }
 
 // Draw one help page on the whole screen in the background colour already set.

@@ -10,6 +10,7 @@
 // A list that runs out before the markers do leaves the colour as it is.
 void ColourPrint(std::span<char> text, std::span<const int> colours);
 
+// Draw help page 1 or 2 on the whole screen, in the background colour set.
 void HelpScreen1();
 void HelpScreen2();
 // Show the help pages until Esc, then redraw the main screen in light grey on
