@@ -11,6 +11,5 @@ for sig in TERM HUP INT; do
     wait_exit >/dev/null
     check_stty_restored
     check_primary_screen
-    t kill-server
 done
 echo PASS
