@@ -117,8 +117,12 @@ TEST(FixedBases, CurrentLineOrAllLines) {
         BASES expected;
     };
     const CASE cases[] = {
-        {"F2", Ext(F2), {7, 2, 7}},     {"F10", Ext(F10), {7, 10, 7}},    {"F8", Ext(F8), {7, 16, 7}},
-        {"shift-F2", Ext(sF2), {2, 2, 2}}, {"shift-F10", Ext(sF10), {10, 10, 10}}, {"shift-F8", Ext(sF8), {16, 16, 16}},
+        {"F2", Ext(F2), {7, 2, 7}},
+        {"F10", Ext(F10), {7, 10, 7}},
+        {"F8", Ext(F8), {7, 16, 7}},
+        {"shift-F2", Ext(sF2), {2, 2, 2}},
+        {"shift-F10", Ext(sF10), {10, 10, 10}},
+        {"shift-F8", Ext(sF8), {16, 16, 16}},
     };
     for (const CASE& c : cases) {
         Harness h;
@@ -221,9 +225,9 @@ TEST(ChangeBase, FractionIsWrittenAnewFromItsValue) {
         const char* entry;  // for F5
         const char* fraction;
     };
-    // Exact expansions of 0.1, truncated to 11 digits.
+    // Exact expansions of 0.1, truncated to 11 digits, trailing zeros dropped.
     const CASE cases[] = {
-        {Ext(F2), "", "00011001100"},
+        {Ext(F2), "", "000110011"},
         {Ext(F5), "3", "00220022002"},
         {Ext(F8), "", "19999999999"},
     };
