@@ -19,10 +19,12 @@ keys PageDown
 wait_for 'Help Screen #2'
 has_sgr "$(colours 5)" 96          # column headings: light cyan
 keys Escape
-wait_for 'Morvex v. 1.00'
-has_sgr "$(colours 19)" 37         # legend: light grey
-has_sgr "$(colours 19)" 40         # on black
-colours 10 | grep -q "$(printf '\033')\[[0-9;]*44[;m]" && fail "blue left on the main screen"
+wait_for '@ base'
+# tmux writes an SGR only where the colours change: the whole screen is one run.
+whole=$(t capture-pane -p -e -t tervan)
+has_sgr "$whole" 37                # light grey
+has_sgr "$whole" 40                # on black
+printf '%s' "$whole" | grep -q "$(printf '\033')\[[0-9;]*\(44\|9[0-7]\)[;m]" && fail "help colours left on the main screen"
 keys M-F10
 [ "$(wait_exit)" = 0 ] || fail "exit status"
 check_stty_restored

@@ -16,7 +16,7 @@ for term in tmux-256color screen-256color xterm-256color vt100; do
         keys F1
         wait_for 'Help Screen #1'
         keys Escape
-        wait_for 'Morvex v. 1.00'
+        wait_for '@ base'
         row 16 | grep -q ' 2A\.0 ' || fail "$case: result after help"
         row 10 | grep -q ' 12\.0 ' || fail "$case: first operand after help"
         keys M-F10

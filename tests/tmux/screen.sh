@@ -22,7 +22,7 @@ wait_for '2A\.0'
 keys F1
 wait_for 'Help Screen #1'
 keys Escape
-wait_for 'Morvex v. 1.00'
+wait_for '@ base'
 row 16 | grep -q ' 2A\.0 ' || fail "result after help"
 # Esc then F10 is Alt-F10 (screen itself has no Alt-F10 of its own).
 keys Escape F10
