@@ -185,8 +185,9 @@ uint32_t RunAboveOne(INTEGS& mul_integ, FRACTS& mul_fract, SIGNS& mul_sign, uint
     return made;
 }
 
-// Make as many multiplications as a shortcut allows, up to `limit`; 0 when
-// none applies to the accumulator as it is.
+// Make as many multiplications as a shortcut allows, up to `limit`; fewer
+// when the next one must be made as written (none when no shortcut applies
+// to the accumulator as it is).
 uint32_t RunShortcut(INTEGS& mul_integ, FRACTS& mul_fract, SIGNS& mul_sign, uint32_t limit) {
     int32_t factor_integ = mul_integ[OP_2];
     long double factor = mul_fract[OP_2];
@@ -210,16 +211,18 @@ ERROR RepeatMultiplication(INTEGS& mul_integ, FRACTS& mul_fract, SIGNS& mul_sign
     uint32_t since_hook = 0;
     while (left > 0) {
         uint32_t to_hook = HOOK_INTERVAL - since_hook;
-        uint32_t made = RunShortcut(mul_integ, mul_fract, mul_sign, left < to_hook ? left : to_hook);
-        if (made == 0) {
+        uint32_t limit = left < to_hook ? left : to_hook;
+        uint32_t made = RunShortcut(mul_integ, mul_fract, mul_sign, limit);
+        if (made < limit) {
+            // The shortcut stopped before this multiplication: make it as written.
             int32_t old_integ = mul_integ[RES];
             long double old_fract = mul_fract[RES];
             ERROR error_code = MultiplyOnce(mul_integ, mul_fract, mul_sign);
             if (error_code != OK) return error_code;
-            made = 1;
+            ++made;
             if (mul_integ[RES] == old_integ && SameBits(mul_fract[RES], old_fract)) {
                 bool signless = mul_integ[RES] == 0 && mul_fract[RES] < SIGNLESS_PRODUCT;
-                mul_sign[RES] = RepeatSign(mul_sign[RES], mul_sign[OP_2], signless, left - 1);
+                mul_sign[RES] = RepeatSign(mul_sign[RES], mul_sign[OP_2], signless, left - made);
                 return OK;
             }
         }
