@@ -120,7 +120,7 @@ TEST(RepeatKey, LongCountsChainAnotherShiftF6WithTheRest) {
     const std::vector<CASE> cases = {
         {"16", f3, {Entry('6', 0), Entry(0, 0), Entry(13, 0), f3}, 6},
         {"25", f3, {Entry('1', 0), Entry('5', 0), Entry(13, 0), f3}, 15},
-        {"26", plus, {Entry('1', 0), Entry('6', 0), Entry(13, 0), plus}, 6},
+        {"24", plus, {Entry('1', 0), Entry('4', 0), Entry(13, 0), plus}, 14},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.count);
