@@ -1,0 +1,107 @@
+// The keyboard and BIOS layer: key bytes, the type-ahead buffer, the shift
+// state and make code of the last key, and the buffered line input.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "harness.h"
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+
+namespace {
+
+class Platform : public ::testing::Test {
+protected:
+    HeadlessBackend backend;
+    void SetUp() override {
+        SetBackend(&backend);
+        ConsoleReset();
+        TypeAheadClear();
+        KeyboardReset();
+    }
+    void TearDown() override { SetBackend(nullptr); }
+};
+
+TEST_F(Platform, ExtendedKeyGivesZeroThenItsScanCode) {
+    backend.keys = {Ext(F7, SHIFT_LEFT), Key('a')};
+    EXPECT_EQ(GetKeyByte(), 0);
+    EXPECT_EQ(ShiftState(), SHIFT_LEFT);
+    EXPECT_EQ(GetKeyByte(), F7);
+    EXPECT_EQ(GetKeyByte(), 'a');
+    EXPECT_EQ(ShiftState(), 0);
+}
+
+TEST_F(Platform, MakeCodeTellsCtrlMFromEnter) {
+    backend.keys = {PC_KEY{13, 0, SHIFT_CTRL, MAKE_M}, EnterPress()};
+    EXPECT_EQ(GetKeyByte(), 13);
+    EXPECT_EQ(LastMakeCode(), MAKE_M);
+    EXPECT_EQ(GetKeyByte(), 13);
+    EXPECT_EQ(LastMakeCode(), MAKE_ENTER);
+}
+
+TEST_F(Platform, TypeAheadHoldsFifteenKeysInOrderAndDropsTheRest) {
+    for (int i = 0; i < TYPEAHEAD_SIZE; ++i) EXPECT_EQ(KbWrite(static_cast<uint8_t>('a' + i), 0), 0);
+    EXPECT_EQ(KbWrite('z', 0), 1);
+    backend.keys = {Key('!')};
+    for (int i = 0; i < TYPEAHEAD_SIZE; ++i) EXPECT_EQ(GetKeyByte(), 'a' + i);
+    EXPECT_EQ(GetKeyByte(), '!');  // the buffer is read before the terminal
+}
+
+TEST_F(Platform, KeysAlreadyTypedStayAheadOfAWrittenKey) {
+    backend.keys = {Key('1'), Key('2'), Key('3')};
+    backend.typed_ahead = 2;  // '1' and '2' were typed before the write, '3' after
+    EXPECT_EQ(KbWrite('=', 0x0D), 0);
+    EXPECT_EQ(GetKeyByte(), '1');
+    EXPECT_EQ(GetKeyByte(), '2');
+    EXPECT_EQ(GetKeyByte(), '=');
+    EXPECT_EQ(LastMakeCode(), 0x0D);
+    EXPECT_EQ(GetKeyByte(), '3');
+}
+
+TEST_F(Platform, WrittenExtendedKeyReadsAsZeroAndScanCode) {
+    KbWrite(0, RtArr);
+    KbWrite(0, 0);
+    EXPECT_EQ(GetKeyByte(), 0);
+    EXPECT_EQ(GetKeyByte(), RtArr);
+    EXPECT_EQ(GetKeyByte(), 0);
+    EXPECT_EQ(GetKeyByte(), 0);
+}
+
+struct LINE_INPUT_CASE {
+    const char* label;
+    std::vector<PC_KEY> keys;
+    std::string text;
+    std::string echo;
+};
+
+TEST_F(Platform, LineInputLimitsEraseAndEnd) {
+    const LINE_INPUT_CASE cases[] = {
+        {"Enter alone", {EnterPress()}, "", ""},
+        {"two characters", {Key('1'), Key('6'), EnterPress()}, "16", "16"},
+        {"third character ignored", {Key('1'), Key('6'), Key('7'), EnterPress()}, "16", "16"},
+        {"Backspace erases", {Key('1'), Key('6'), Key(8), Key('2'), EnterPress()}, "12", "12"},
+        {"Left erases", {Key('9'), Ext(LtArr), Key('8'), EnterPress()}, "8", "8"},
+        {"erase on empty does nothing", {Key(8), Ext(LtArr), Key('5'), EnterPress()}, "5", "5"},
+        {"other extended keys ignored", {Key('3'), Ext(RtArr), Ext(F5), Ext(0), Key('4'), EnterPress()}, "34", "34"},
+        {"any character byte", {Key(' '), Key('x'), EnterPress()}, " x", " x"},
+    };
+    for (const LINE_INPUT_CASE& c : cases) {
+        ConsoleReset();
+        GotoXY(1, 25);
+        backend.keys.assign(c.keys.begin(), c.keys.end());
+        std::array<char, 5> buffer = {3, 0, 0, 0, 0};
+        LineInput(buffer);
+        EXPECT_EQ(std::string(buffer.data() + 2), c.text) << c.label;
+        EXPECT_EQ(buffer[1], static_cast<char>(c.text.size())) << c.label;
+        std::string row;
+        for (int x = 1; x <= 80; ++x) row += static_cast<char>(CellAt(x, 25).ch);
+        while (!row.empty() && row.back() == ' ') row.pop_back();
+        EXPECT_EQ(row, c.echo) << c.label;
+        EXPECT_EQ(WhereX(), 1 + static_cast<int>(c.text.size())) << c.label;
+        EXPECT_TRUE(backend.keys.empty()) << c.label;
+    }
+}
+
+}  // namespace
