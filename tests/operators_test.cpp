@@ -2,11 +2,14 @@
 // through the whole main loop.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "harness.h"
 #include "number/convert.h"
+#include "keys/operators.h"
+#include "platform/backend.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 
@@ -183,9 +186,8 @@ TEST(CopyKeys, ShiftF3CopiesTheOtherOperand) {
 
 TEST(CopyKeys, CopiesShowTheValueInTheTargetLinesBase) {
     Harness h;
-    h.state.base[OP_1] = 2;
     Calculate(h, "3+2=");
-    h.Type("+").Press(Ext(F3)).Run();
+    h.Type("+").Press({Ext(F2), Ext(F3)}).Run();  // OP_1 in base 2
     EXPECT_EQ(Digits(h, OP_1, INTEG), "101");
 }
 
@@ -348,6 +350,60 @@ TEST(CopyAndCalculate, AFullBufferDropsTheCalculation) {
     EXPECT_EQ(Value(h, OP_1), 3.0L);
     EXPECT_EQ(Value(h, RES), 3.0L) << "the copy is done, no calculation follows";
     EXPECT_FALSE(HasFlag(h.state, OP_1, EQUAL_SIGN_DISPLAY));
+}
+
+// Records row 25 whenever the program shows the screen outside a key wait.
+class PresentSpy : public Backend {
+public:
+    explicit PresentSpy(HeadlessBackend& inner) : inner_(inner) {}
+    std::vector<std::string> shown;
+
+    PC_KEY WaitKey() override { return inner_.WaitKey(); }
+    bool PollKey(PC_KEY& key) override { return inner_.PollKey(key); }
+    void Present() override {
+        std::string row;
+        for (int x = 1; x <= SCREEN_COLS; ++x) row += static_cast<char>(CellAt(x, 25).ch);
+        while (!row.empty() && row.back() == ' ') row.pop_back();
+        shown.push_back(row);
+    }
+    void SetCursorShape(int first_line, int last_line) override { inner_.SetCursorShape(first_line, last_line); }
+    void Sound(int hz) override { inner_.Sound(hz); }
+    void Delay(int ms) override { inner_.Delay(ms); }
+    void NoSound() override { inner_.NoSound(); }
+
+private:
+    HeadlessBackend& inner_;
+};
+
+class LongCalculation : public ::testing::Test {
+protected:
+    LongCalculation() : spy(h.backend) {
+        SetBackend(&spy);
+        SetCalculatingNoticeDelay(std::chrono::milliseconds(0));
+    }
+    ~LongCalculation() override { SetCalculatingNoticeDelay(std::chrono::milliseconds(500)); }
+    Harness h;
+    PresentSpy spy;
+};
+
+TEST_F(LongCalculation, ShowsANoticeWhileItRunsAndRemovesItForTheResult) {
+    h.Type("1.00000001^2097152=").Run();  // two million multiplications
+    EXPECT_EQ(spy.shown, std::vector<std::string>{"Calculating..."}) << "shown once";
+    EXPECT_EQ(h.Trimmed(25), "");
+    EXPECT_EQ(h.state.integ[RES], 1);
+    EXPECT_TRUE(EqualShown(h));
+}
+
+TEST_F(LongCalculation, TheErrorMessageReplacesTheNotice) {
+    h.Type("1.00001^3000000=").Run();  // overflows after about two million multiplications
+    EXPECT_EQ(spy.shown, std::vector<std::string>{"Calculating..."});
+    EXPECT_EQ(h.Trimmed(25), "Result is out of bounds; Range for base 10 is \u00B12147483647");
+}
+
+TEST_F(LongCalculation, AShortOneShowsNothing) {
+    h.Type("3^5=").Run();
+    EXPECT_TRUE(spy.shown.empty());
+    EXPECT_EQ(h.state.integ[RES], 243);
 }
 
 }  // namespace

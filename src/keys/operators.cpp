@@ -3,9 +3,11 @@
 #include "keys/operators.h"
 
 #include <array>
+#include <chrono>
 
 #include "arith/arith.h"
 #include "keys/repeat.h"
+#include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "screen/errors.h"
@@ -34,6 +36,38 @@ constexpr std::array<OPERATOR_KEY, 7> OPERATORS = {{
 constexpr uint8_t EQUAL_CHAR = '=';
 constexpr uint8_t EQUAL_SCAN = 0x0D;
 
+using CLOCK = std::chrono::steady_clock;
+
+std::chrono::milliseconds notice_delay{500};
+CLOCK::time_point calculation_start;
+bool notice_shown = false;
+
+// Called now and then by a long power: once the calculation has taken a
+// while, say so, since the screen is otherwise only redrawn at the next key.
+void ShowCalculatingNotice() {
+    if (notice_shown || CLOCK::now() - calculation_start < notice_delay) return;
+    notice_shown = true;
+    GotoXY(1, 25);
+    ClrEol();
+    Print("Calculating...");
+    CurrentBackend().Present();
+}
+
+// FinallyCalculate on the state's lines, with the notice while it runs long;
+// the notice is gone again when this returns.
+ERROR Calculate(CALC_STATE& state) {
+    calculation_start = CLOCK::now();
+    notice_shown = false;
+    SetProgressHook(ShowCalculatingNotice);
+    ERROR error_code = FinallyCalculate(state.integ, state.fract, state.num_sign, state.operation);
+    SetProgressHook(nullptr);
+    if (notice_shown) {
+        GotoXY(1, 25);
+        ClrEol();
+    }
+    return error_code;
+}
+
 // Put the value of line `from` into the current line, sign excepted.
 void CopyIntoCurrent(CALC_STATE& state, int from) {
     int l = state.line;
@@ -47,6 +81,8 @@ void CopyIntoCurrent(CALC_STATE& state, int from) {
 int OtherOperand(int l) { return l == OP_1 ? OP_2 : OP_1; }
 
 }  // namespace
+
+void SetCalculatingNoticeDelay(std::chrono::milliseconds delay) { notice_delay = delay; }
 
 void ChangeOperator(char key, int16_t* p_operation, int16_t* p_line) {
     GotoXY(4, 12);
@@ -76,7 +112,7 @@ void EnterKey(CALC_STATE& state) {
 
 void CalculateKey(CALC_STATE& state) {
     SetFlag(state, OP_1, EQUAL_SIGN_DISPLAY);
-    ERROR error_code = FinallyCalculate(state.integ, state.fract, state.num_sign, state.operation);
+    ERROR error_code = Calculate(state);
     if (error_code != OK) {
         HandleError(error_code, state.base[RES], static_cast<char>(state.main_byte), nullptr);
         EraseEqualSign(state);
