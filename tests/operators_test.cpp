@@ -12,6 +12,7 @@
 #include "platform/backend.h"
 #include "platform/bios.h"
 #include "platform/console.h"
+#include "platform/keydecode.h"
 
 namespace {
 
@@ -161,6 +162,43 @@ TEST(EnterKey, CtrlMMultipliesAndEnterCalculates) {
     EXPECT_EQ(h.state.integ[RES], 42);
     EXPECT_TRUE(EqualShown(h));
     EXPECT_EQ(h.state.line, OP_2);
+}
+
+// The key a terminal's bytes decode to.
+PC_KEY Decoded(std::string_view bytes) {
+    std::vector<uint8_t> input(bytes.begin(), bytes.end());
+    DECODED d = DecodeKey(input, true, DECODER_PROFILE{true, FAMILY_XTERM});
+    EXPECT_EQ(d.status, DECODE_KEY);
+    return d.key;
+}
+
+TEST(EnterKey, TerminalBytesForCtrlMAndEnter) {
+    struct CASE {
+        const char* label;
+        const char* bytes;
+        bool multiplies;
+    };
+    const std::vector<CASE> cases = {
+        {"CSI-u Ctrl-M", "\x1b[109;5u", true},
+        {"xterm modifyOtherKeys Ctrl-M", "\x1b[27;5;109~", true},
+        {"plain CR", "\r", false},
+        {"keypad Enter", "\x1bOM", false},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.label);
+        Harness h;
+        h.Type("6+7").Run();  // on OP_2
+        h.Press(Decoded(c.bytes)).Run();
+        if (c.multiplies) {
+            EXPECT_EQ(h.state.operation, MUL);
+            EXPECT_EQ(h.state.line, OP_1);
+            EXPECT_EQ(h.state.integ[RES], 0);
+        } else {
+            EXPECT_EQ(h.state.operation, ADD);
+            EXPECT_EQ(h.state.integ[RES], 13);
+            EXPECT_TRUE(EqualShown(h));
+        }
+    }
 }
 
 TEST(CopyKeys, F3CopiesTheMagnitudeAndKeepsTheLinesSign) {
