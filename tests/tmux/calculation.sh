@@ -12,7 +12,7 @@ row 15 | grep -q '^ ║ = ║' || fail "equal sign after the calculation"
 keys BSpace =
 wait_for 'Naughty. Trying to divide by zero'
 row 16 | grep -q ' 2\.5 ' || fail "the failed division kept the result"
-row 15 | grep -q '^ ║   ║' || fail "the failed division erased the equal sign"
+wait_row 15 '^ ║   ║'
 keys M-F10
 [ "$(wait_exit)" = 0 ] || fail "exit status"
 check_stty_restored
