@@ -1,4 +1,6 @@
-// Digit editing and cursor movement keys.
+// Digit editing and cursor movement keys. The handlers change only the
+// characters of the active digit string, the cursor positions and the
+// per-line flags; the next refresh converts, re-renders and prints.
 #pragma once
 
 #include "number/state.h"

@@ -1,9 +1,422 @@
-// The terminal backend (placeholder until the curses backend lands).
+// The terminal backend: shows the screen model with ncursesw (sending only
+// the cells that changed), reads raw input bytes and decodes them into PC
+// keys, and gives the terminal back as it was on every way out.
 #include "platform/terminal.h"
 
-bool TerminalOpen(std::string& error) {
-    error = "no terminal backend";
-    return false;
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/keydecode.h"
+
+// Curses last: its macros (OK, ERR, lines, timeout...) must not reach our headers.
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <term.h>
+
+namespace {
+
+constexpr const char* TOO_SMALL_NOTICE = "Tervan needs a window of at least 80 x 25; please enlarge it.";
+
+// PC colour numbers to the terminal's ANSI colour numbers.
+constexpr std::array<short, 8> PC_TO_ANSI = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                             COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+struct TERMINAL {
+    bool open = false;
+    bool utf8 = false;
+    bool colours = false;
+    bool default_colours = false;
+    bool linux_console = false;
+    bool cursor_shape_set = false;
+    bool too_small = false;
+    bool force_redraw = true;
+    DECODER_PROFILE profile{};
+    termios saved_termios{};
+    std::array<CELL, SCREEN_COLS * SCREEN_ROWS> shown{};
+    std::array<short, 17 * 17> pairs{};  // colour pair of (fg + 1, bg + 1); 0 = not made yet
+    short next_pair = 1;
+    std::vector<uint8_t> input;
+    int key_log = -1;
+    // Everything that undoes our start-up sequences, for the signal handler.
+    std::string restore;
+};
+
+TERMINAL tty;
+
+int signal_pipe[2] = {-1, -1};
+volatile sig_atomic_t resized = 0;
+
+// Write all of text to the terminal, retrying short writes.
+void WriteAll(std::string_view text) {
+    while (!text.empty()) {
+        ssize_t n = write(STDOUT_FILENO, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text.remove_prefix(static_cast<size_t>(n));
+    }
 }
-void TerminalClose() {}
-Backend& TerminalBackend() { return CurrentBackend(); }
+
+// A terminfo string capability, or empty when the terminal has none.
+std::string Capability(const char* name) {
+    char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+    return value;
+}
+
+void OnResize(int) {
+    resized = 1;
+    int saved = errno;
+    if (signal_pipe[1] >= 0) (void)!write(signal_pipe[1], "w", 1);
+    errno = saved;
+}
+
+// Terminate and fatal signals: restore the terminal, then die by the signal.
+void OnFatal(int sig) {
+    if (tty.open) {
+        (void)!write(STDOUT_FILENO, tty.restore.data(), tty.restore.size());
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &tty.saved_termios);
+    }
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void InstallSignals() {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = OnResize;
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &action, nullptr);
+    action.sa_handler = OnFatal;
+    action.sa_flags = SA_RESETHAND;
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+        sigaction(sig, &action, nullptr);
+    }
+}
+
+void RestoreSignals() {
+    for (int sig : {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+        signal(sig, SIG_DFL);
+    }
+}
+
+// The sequences sent after start-up, and the ones that undo them, in
+// mirror order. The Linux console gets its own; every other terminal the
+// xterm-compatible ones, which terminals without them ignore.
+void SendStartSequences() {
+    std::string start;
+    if (tty.linux_console) {
+        start += "\x1b[10;200]";  // bell pitch 200 Hz
+        start += "\x1b[11;70]";   // bell duration 70 ms
+        tty.restore = "\x1b[10]\x1b[11]";
+    } else {
+        start += "\x1b[?1036s";   // save metaSendsEscape
+        start += "\x1b[?1036h";   // Alt sends an ESC prefix instead of an 8-bit character
+        start += "\x1b[>4;2m";    // modifyOtherKeys 2: Ctrl-M apart from Enter
+        start += "\x1b[>1u";      // kitty keyboard protocol: disambiguate
+        tty.restore = "\x1b[<u";        // pop the kitty flags
+        tty.restore += "\x1b[>4m";      // modifyOtherKeys off
+        tty.restore += "\x1b[?1036r";   // restore metaSendsEscape
+    }
+    WriteAll(start);
+    // What endwin would do, for a process that dies by a signal.
+    tty.restore += Capability("sgr0") + Capability("cnorm") + Capability("rmcup");
+}
+
+void SendRestoreSequences() {
+    std::string text;
+    if (tty.cursor_shape_set) text += tty.linux_console ? "\x1b[?0c" : "\x1b[0 q";
+    if (tty.linux_console) {
+        text += "\x1b[10]\x1b[11]";
+    } else {
+        text += "\x1b[<u\x1b[>4m\x1b[?1036r";
+    }
+    WriteAll(text);
+}
+
+short ColourOf(int8_t colour, bool foreground, attr_t& attrs) {
+    if (colour < 0) return tty.default_colours ? -1 : (foreground ? COLOR_WHITE : COLOR_BLACK);
+    short ansi = PC_TO_ANSI[colour & 7];
+    if (colour < 8) return ansi;
+    if (COLORS >= 16) return static_cast<short>(ansi + 8);
+    if (foreground) attrs |= A_BOLD;  // bright text on an 8-colour terminal
+    return ansi;
+}
+
+// The colour pair for a cell's colours, made on first use.
+short PairFor(const CELL& cell, attr_t& attrs) {
+    attrs = A_NORMAL;
+    if (!tty.colours) return 0;
+    if (cell.fg < 0 && cell.bg < 0 && tty.default_colours) return 0;
+    short& pair = tty.pairs[(cell.fg + 1) * 17 + (cell.bg + 1)];
+    short fg = ColourOf(cell.fg, true, attrs);
+    short bg = ColourOf(cell.bg, false, attrs);
+    if (pair == 0 && tty.next_pair < COLOR_PAIRS) {
+        pair = tty.next_pair++;
+        init_pair(pair, fg, bg);
+    }
+    return pair;
+}
+
+void DrawCell(int x, int y, const CELL& cell) {
+    attr_t attrs = A_NORMAL;
+    short pair = PairFor(cell, attrs);
+    if (tty.utf8) {
+        wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), L'\0'};
+        cchar_t glyph;
+        setcchar(&glyph, text, attrs, pair, nullptr);
+        mvadd_wch(y - 1, x - 1, &glyph);
+    } else {
+        mvaddch(y - 1, x - 1, static_cast<chtype>(static_cast<unsigned char>(Cp437ToAscii(cell.ch))) | attrs |
+                                  COLOR_PAIR(pair));
+    }
+}
+
+void ApplyResize() {
+    resized = 0;
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        resizeterm(size.ws_row, size.ws_col);
+    }
+    clear();
+    tty.force_redraw = true;
+}
+
+void ShowTooSmall() {
+    erase();
+    mvaddnstr(0, 0, TOO_SMALL_NOTICE, COLS);
+    refresh();
+}
+
+void PresentScreen() {
+    if (resized) ApplyResize();
+    tty.too_small = LINES < SCREEN_ROWS || COLS < SCREEN_COLS;
+    if (tty.too_small) {
+        ShowTooSmall();
+        tty.force_redraw = true;
+        return;
+    }
+    const TEXT_SCREEN& model = Screen();
+    for (int y = 1; y <= SCREEN_ROWS; ++y) {
+        for (int x = 1; x <= SCREEN_COLS; ++x) {
+            const CELL& cell = model.cells[(y - 1) * SCREEN_COLS + (x - 1)];
+            CELL& shown = tty.shown[(y - 1) * SCREEN_COLS + (x - 1)];
+            if (!tty.force_redraw && cell == shown) continue;
+            DrawCell(x, y, cell);
+            shown = cell;
+        }
+    }
+    tty.force_redraw = false;
+    int cursor_y = model.y > SCREEN_ROWS ? SCREEN_ROWS : model.y;
+    move(cursor_y - 1, model.x - 1);
+    refresh();
+}
+
+void LogKey(std::span<const uint8_t> bytes, const DECODED& decoded) {
+    if (tty.key_log < 0) return;
+    std::string line = "bytes";
+    char hex[8];
+    for (uint8_t b : bytes) {
+        std::snprintf(hex, sizeof hex, " %02x", b);
+        line += hex;
+    }
+    if (decoded.status == DECODE_KEY) {
+        char key[96];
+        std::snprintf(key, sizeof key, " -> key ch=%u scan=%u shift=%u make=%u\n", decoded.key.ch, decoded.key.scan,
+                      decoded.key.shift, decoded.key.make);
+        line += key;
+    } else {
+        line += " -> dropped\n";
+    }
+    (void)!write(tty.key_log, line.data(), line.size());
+}
+
+// Read what the terminal has sent; wait up to timeout_ms (-1: forever).
+// False when nothing came in time.
+bool ReadInput(int timeout_ms) {
+    std::array<pollfd, 2> fds = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{signal_pipe[0], POLLIN, 0}};
+    int ready = poll(fds.data(), fds.size(), timeout_ms);
+    if (ready <= 0) return false;
+    if (fds[1].revents & POLLIN) {
+        char drain[64];
+        (void)!read(signal_pipe[0], drain, sizeof drain);
+    }
+    if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) return false;
+    std::array<uint8_t, 256> chunk;
+    ssize_t n = read(STDIN_FILENO, chunk.data(), chunk.size());
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+        // The terminal is gone: nothing more can be typed or shown.
+        TerminalClose();
+        std::_Exit(1);
+    }
+    if (n > 0) tty.input.insert(tty.input.end(), chunk.begin(), chunk.begin() + n);
+    return n > 0;
+}
+
+// Take the next decoded key from the bytes read so far. A partial sequence
+// waits the escape timeout for the rest; wait_ms says how long to wait for
+// input when there is none (0 = do not wait, -1 = forever).
+bool NextKey(PC_KEY& key, int wait_ms) {
+    for (;;) {
+        DECODED decoded = DecodeKey(tty.input, false, tty.profile);
+        if (decoded.status == DECODE_PARTIAL && !ReadInput(ESC_TIMEOUT_MS)) {
+            decoded = DecodeKey(tty.input, true, tty.profile);
+        }
+        if (decoded.status == DECODE_PARTIAL) continue;  // more bytes arrived: decode again
+        if (decoded.status == DECODE_NONE) {
+            if (wait_ms == 0) return false;
+            if (!ReadInput(wait_ms) && resized) {
+                PresentScreen();
+            }
+            continue;
+        }
+        std::span<const uint8_t> used(tty.input.data(), static_cast<size_t>(decoded.consumed));
+        LogKey(used, decoded);
+        tty.input.erase(tty.input.begin(), tty.input.begin() + decoded.consumed);
+        if (decoded.status == DECODE_KEY) {
+            key = decoded.key;
+            return true;
+        }
+    }
+}
+
+class TerminalBackendImpl : public Backend {
+public:
+    PC_KEY WaitKey() override {
+        for (;;) {
+            PresentScreen();
+            PC_KEY key{};
+            NextKey(key, -1);
+            // While the window is too small nothing can be seen: only Alt-F10 passes.
+            if (!tty.too_small || (key.ch == 0 && key.scan == 113)) return key;
+        }
+    }
+    bool PollKey(PC_KEY& key) override {
+        ReadInput(0);
+        return NextKey(key, 0);
+    }
+    void Present() override { PresentScreen(); }
+    void SetCursorShape(int first_line, int) override {
+        PresentScreen();
+        bool underline = first_line >= 13;
+        if (tty.linux_console) WriteAll(underline ? "\x1b[?2c" : "\x1b[?6c");
+        else WriteAll(underline ? "\x1b[4 q" : "\x1b[2 q");
+        tty.cursor_shape_set = true;
+    }
+    void Sound(int) override {
+        PresentScreen();
+        beep();
+    }
+    void Delay(int ms) override {
+        PresentScreen();
+        timespec wait{ms / 1000, (ms % 1000) * 1000000L};
+        while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+        }
+    }
+    void NoSound() override {}
+};
+
+TerminalBackendImpl backend;
+
+bool LocaleIsUtf8() {
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+void OpenKeyLog() {
+    const char* path = std::getenv("TERVAN_KEYLOG");
+    if (path == nullptr || *path == '\0') return;
+    tty.key_log = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+}
+
+// Check that the terminal can show the screen at all.
+bool CheckTerminal(std::string& error) {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        error = "standard input and output must be a terminal";
+        return false;
+    }
+    const char* name = std::getenv("TERM");
+    if (name == nullptr || *name == '\0' || std::strcmp(name, "dumb") == 0) {
+        error = "the terminal type (TERM) is unset or \"dumb\"; a full-screen terminal is needed";
+        return false;
+    }
+    int status = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &status) != 0) {
+        error = std::string("unknown terminal type \"") + name + "\"";
+        return false;
+    }
+    bool addressable = !Capability("cup").empty();
+    del_curterm(cur_term);
+    if (!addressable) {
+        error = std::string("terminal type \"") + name + "\" cannot move the cursor";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool TerminalOpen(std::string& error) {
+    std::setlocale(LC_ALL, "");
+    if (!CheckTerminal(error)) return false;
+    if (pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        error = "cannot create a pipe";
+        return false;
+    }
+    tcgetattr(STDIN_FILENO, &tty.saved_termios);
+    const char* name = std::getenv("TERM");
+    tty.utf8 = LocaleIsUtf8();
+    tty.linux_console = std::strncmp(name, "linux", 5) == 0;
+    tty.profile = DECODER_PROFILE{tty.utf8, static_cast<int16_t>(FamilyOfTerm(name))};
+    InstallSignals();  // before curses, so that it keeps our SIGWINCH handler
+    if (newterm(nullptr, stdout, stdin) == nullptr) {
+        RestoreSignals();
+        error = "cannot initialise the terminal";
+        return false;
+    }
+    raw();
+    noecho();
+    nonl();
+    typeahead(-1);
+    if (has_colors() && start_color() != ERR) {
+        tty.colours = true;
+        tty.default_colours = use_default_colors() != ERR;
+    }
+    tty.open = true;
+    refresh();  // enters the alternate screen before our own sequences
+    SendStartSequences();
+    OpenKeyLog();
+    tty.force_redraw = true;
+    return true;
+}
+
+void TerminalClose() {
+    if (!tty.open) return;
+    PresentScreen();  // the last screen (empty after Alt-F10) stays where there is no alternate screen
+    SendRestoreSequences();
+    endwin();
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &tty.saved_termios);
+    tty.open = false;
+    RestoreSignals();
+    if (tty.key_log >= 0) close(tty.key_log);
+    tty.key_log = -1;
+}
+
+Backend& TerminalBackend() { return backend; }

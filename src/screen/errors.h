@@ -1,8 +1,11 @@
-// Error messages on the message line.
+// Error messages on the message line (row 25), each ending with the beep.
 #pragma once
 
 #include <cstdint>
 
 #include "number/state.h"
 
+// Write the message for error_code on row 25 and beep. base is the base the
+// message names, digit the offending key (illegal digits only). For the two
+// codes that reject a typed digit, *p_locate steps back one place.
 void HandleError(int16_t error_code, int base, char digit, int8_t* p_locate);

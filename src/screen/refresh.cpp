@@ -2,5 +2,142 @@
 // the three printed lines and the hardware cursor.
 #include "screen/refresh.h"
 
-void RefreshLines(CALC_STATE&) {}
-void ChangeStrCase(int16_t, NUMBER&) {}
+#include <string_view>
+
+#include "number/convert.h"
+#include "platform/console.h"
+#include "screen/errors.h"
+#include "tervan.h"
+
+namespace {
+
+int LineRow(int l) { return 10 + 3 * l; }
+
+bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
+char ToLower(char c) { return IsUpper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
+char ToUpper(char c) { return IsLower(c) ? static_cast<char>(c - 'a' + 'A') : c; }
+
+void LowerDigits(DIGITS& digits) {
+    for (char& c : digits) {
+        if (c == '\0') return;
+        c = ToLower(c);
+    }
+}
+
+// Number of '0' characters ending the fraction string, never counting its
+// first character: 500 and 000 give 2, 050 gives 1, 0 gives 0.
+int8_t CountTrailingZeroes(std::string_view fraction) {
+    int8_t count = 0;
+    for (size_t i = fraction.size(); i > 1 && fraction[i - 1] == '0'; --i) ++count;
+    return count;
+}
+
+// Convert an edited integer field; on failure report it and keep the old value.
+void ConvertInteg(CALC_STATE& state, int l) {
+    state.old_integ[l] = state.integ[l];
+    ERROR error_code = ToIntDecimal(DigitView(state.num[l][INTEG]), state.base[l], &state.integ[l]);
+    if (error_code != OK) {
+        HandleError(error_code, state.base[l], static_cast<char>(state.main_byte), &state.locate[l][INTEG]);
+        state.integ[l] = state.old_integ[l];
+    } else {
+        ForgetInverse(state, l);
+        EraseEqualSign(state);
+    }
+    ClearFlag(state, l, MODIFIED_INTEG);
+}
+
+// Convert an edited fraction field, with its trailing-zero count; on failure
+// report it and keep the old value and count.
+void ConvertFract(CALC_STATE& state, int l) {
+    state.old_fract[l] = state.fract[l];
+    state.old_trailing_zeroes[l] = state.trailing_zeroes[l];
+    std::string_view fraction = DigitView(state.num[l][FRACT]);
+    state.trailing_zeroes[l] = CountTrailingZeroes(fraction);
+    ERROR error_code = ToFracDecimal(fraction, state.base[l], &state.fract[l]);
+    if (error_code != OK) {
+        HandleError(error_code, state.base[l], static_cast<char>(state.main_byte), &state.locate[l][FRACT]);
+        state.fract[l] = state.old_fract[l];
+        state.trailing_zeroes[l] = state.old_trailing_zeroes[l];
+    } else {
+        ForgetInverse(state, l);
+        EraseEqualSign(state);
+    }
+    ClearFlag(state, l, MODIFIED_FRACT);
+}
+
+// Anchor the cursors if asked, then keep the active one inside its field.
+void SettleCursor(CALC_STATE& state, int l) {
+    std::array<int8_t, 2>& locate = state.locate[l];
+    const std::array<int8_t, 2>& numlen = state.numlen[l];
+    if (HasFlag(state, l, RETURN_TO_ANCHOR)) {
+        locate[INTEG] = static_cast<int8_t>(numlen[INTEG] - 1);
+        locate[FRACT] = 0;
+        ClearFlag(state, l, RETURN_TO_ANCHOR);
+    }
+    if (state.field[l] == INTEG) {
+        if (locate[INTEG] >= numlen[INTEG]) locate[INTEG] = static_cast<int8_t>(numlen[INTEG] - 1);
+    } else if (locate[FRACT] > numlen[FRACT]) {
+        locate[FRACT] = static_cast<int8_t>(numlen[FRACT] - 1);
+    }
+}
+
+void PrintLine(CALC_STATE& state, int l) {
+    GotoXY(8, LineRow(l));
+    if (HasFlag(state, OP_1, COORD_DISPLAY)) {
+        state.coord[l][INTEG] = static_cast<int8_t>(state.numlen[l][INTEG] - state.locate[l][INTEG]);
+        state.coord[l][FRACT] = static_cast<int8_t>(state.locate[l][FRACT] + 1);
+        Print("%2d,%2d \xBA  ", static_cast<int>(state.coord[l][INTEG]), static_cast<int>(state.coord[l][FRACT]));
+    } else {
+        Print("      \xBA  ");
+    }
+    Print("%c %31s.%-11s  \xBA @ base \xBA %2d", state.num_sign_char[l], DigitView(state.num[l][INTEG]),
+          DigitView(state.num[l][FRACT]), static_cast<int>(state.base[l]));
+}
+
+void RefreshLine(CALC_STATE& state, int l) {
+    if (HasFlag(state, l, MODIFIED_INTEG)) ConvertInteg(state, l);
+    if (HasFlag(state, l, MODIFIED_FRACT)) ConvertFract(state, l);
+    if (state.integ[l] == 0 && state.fract[l] == 0) state.num_sign[l] = POS;
+
+    char location_flag_status = HasFlag(state, l, MOVE_BEFORE_LEFTMOST_DIGIT) ? 1 : 0;
+    RenderNumber(state.integ[l], state.fract[l], state.base[l], state.num[l], state.trailing_zeroes[l],
+                 location_flag_status);
+    ClearFlag(state, l, MOVE_BEFORE_LEFTMOST_DIGIT);
+    state.numlen[l][INTEG] = static_cast<int8_t>(DigitView(state.num[l][INTEG]).size());
+    state.numlen[l][FRACT] = static_cast<int8_t>(DigitView(state.num[l][FRACT]).size());
+
+    SettleCursor(state, l);
+    if (state.num_case != UPPER) ChangeStrCase(state.num_case, state.num[l]);
+    char sign_flag_status = HasFlag(state, OP_1, SIGN_DISPLAY) ? 1 : 0;
+    state.num_sign_char[l] = SignChar(state.num_sign[l], state.integ[l], state.fract[l], sign_flag_status);
+    PrintLine(state, l);
+}
+
+// The hardware cursor: on the integer character with index locate in the
+// right-aligned string, or on the fraction place locate after the point.
+void PlaceCursor(const CALC_STATE& state) {
+    int l = state.line;
+    if (state.field[l] == INTEG) {
+        GotoXY(50 + state.locate[l][INTEG] - state.numlen[l][INTEG], LineRow(l));
+    } else {
+        GotoXY(51 + state.locate[l][FRACT], LineRow(l));
+    }
+}
+
+}  // namespace
+
+void RefreshLines(CALC_STATE& state) {
+    for (int l = OP_1; l <= RES; ++l) RefreshLine(state, l);
+    PlaceCursor(state);
+}
+
+// LOWER: every letter in lower case. MIXED: the same, then the first
+// character of each string in upper case if it is a letter.
+void ChangeStrCase(int16_t num_case, NUMBER& number) {
+    if (num_case != LOWER && num_case != MIXED) return;
+    for (DIGITS& digits : number) {
+        LowerDigits(digits);
+        if (num_case == MIXED) digits[0] = ToUpper(digits[0]);
+    }
+}

@@ -4,5 +4,9 @@
 
 #include "number/state.h"
 
+// Convert the edited fields of every line, render all lines from their
+// values, print them on rows 10, 13, 16 and put the cursor on the current
+// line's cursor cell.
 void RefreshLines(CALC_STATE& state);
+// Re-case the letters of a line's two digit strings for display.
 void ChangeStrCase(int16_t num_case, NUMBER& number);
