@@ -23,7 +23,12 @@ for term in tmux-256color screen-256color xterm-256color vt100; do
         status=$(wait_exit)
         [ "$status" = 0 ] || fail "$case: exit status $status"
         check_stty_restored
-        check_primary_screen
+        if [ "$term" = vt100 ]; then
+            # No alternate screen in vt100's terminfo: the program ends on the empty screen.
+            screen_text | grep -q 'Morvex' && fail "$case: calculator screen left behind"
+        else
+            check_primary_screen
+        fi
     done
 done
 echo PASS
