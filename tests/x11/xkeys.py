@@ -142,11 +142,20 @@ def start_display(work):
                                   stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
         deadline = time.time() + 10
         while time.time() < deadline and server.poll() is None:
-            if os.path.exists('/tmp/.X11-unix/X%d' % number):
+            # The lock file names the server that won the display.
+            if os.path.exists('/tmp/.X11-unix/X%d' % number) and lock_owner(number) == server.pid:
                 return server, ':%d' % number
             time.sleep(0.05)
         stop(server)  # lost a race for the display, or failed: try the next one
     raise Failure('no free X display for Xvfb')
+
+
+def lock_owner(number):
+    try:
+        with open('/tmp/.X%d-lock' % number) as lock:
+            return int(lock.read().strip() or 0)
+    except (OSError, ValueError):
+        return 0
 
 
 def stop(process):
@@ -254,10 +263,13 @@ def expected_keys(terminal):
     differences = TERMINAL_DIFFERENCES[terminal]
     plan = []      # (key name, pause after it)
     expected = []  # (key name, PC key)
+    num_lock = False
     for name, key in key_script() + [('alt+F10', ext(fkey(10, 'a')))]:
         closers = CLOSERS.get(name, [])
         plan.append((name, MODE_PAUSE if closers else 0))
-        expected += [(name, k) for k in differences.get(name, [key] if key else [])]
+        num_lock ^= name == 'Num_Lock'
+        label = name + (' (Num Lock %s)' % ('on' if num_lock else 'off') if name.startswith('<') else '')
+        expected += [(label, k) for k in differences.get(name, [key] if key else [])]
         for closer, closer_key in closers:
             plan.append((closer, MODE_PAUSE))
             expected.append((closer + ' after ' + name, closer_key))
@@ -294,9 +306,9 @@ def report_mismatch(expected, entries):
         if tag == 'equal':
             continue
         for i in range(i1, i2):
-            lines.append('  expected %-22s %s' % (expected[i][0], describe(expected[i][1])))
+            lines.append('  expected %-28s %s' % (expected[i][0], describe(expected[i][1])))
         for j in range(j1, j2):
-            lines.append('  got      %-22s %s' % ('bytes ' + entries[j][0], describe(entries[j][1])))
+            lines.append('  got      %-28s %s' % ('bytes ' + entries[j][0], describe(entries[j][1])))
         lines.append('')
     return '\n'.join(lines)
 
@@ -352,6 +364,9 @@ def main():
         raise SystemExit('usage: xkeys.py xterm|kitty|urxvt PATH/TO/tervan')
     try:
         run(sys.argv[1], sys.argv[2])
+    except subprocess.TimeoutExpired as timeout:
+        print('FAIL: %s' % timeout, file=sys.stderr)
+        sys.exit(1)
     except Failure as failure:
         print('FAIL: %s' % failure, file=sys.stderr)
         sys.exit(1)
