@@ -25,6 +25,35 @@ bool IsDigitKey(uint8_t b) {
 
 char EqualSignStatus(const CALC_STATE& state) { return HasFlag(state, OP_1, EQUAL_SIGN_DISPLAY) ? 1 : 0; }
 
+// Escs typed just before the current key in the main loop, where Esc has no
+// command of its own. They give people a way to the keys that desktops and
+// terminals often take for themselves: Esc then a function key is Alt with
+// it, Esc Esc then a function key is Ctrl with it, and Esc then a digit 1..9
+// or 0 is F1..F10. (A terminal's own fast ESC prefix is Alt already.)
+int esc_prefix = 0;
+
+constexpr int MAX_ESC_PREFIX = 2;
+
+// The scan code of a function key (alone or with Shift) under the Esc prefix.
+int16_t PrefixedScan(int16_t scan, int prefix) {
+    int n = 0;
+    if (scan >= F1 && scan <= F10) n = scan - F1;
+    else if (scan >= sF1 && scan <= sF10) n = scan - sF1;  // the Shift bit stays in the shift state
+    else return scan;
+    return static_cast<int16_t>((prefix == 1 ? aF1 : cF1) + n);
+}
+
+// Read the extended key under the Esc prefix, or a digit that stands for a
+// function key; other keys are themselves.
+void ApplyEscPrefix(CALC_STATE& state, int prefix) {
+    if (state.main_byte == 0) {
+        state.aux_byte = PrefixedScan(state.aux_byte, prefix);
+    } else if (state.main_byte >= '0' && state.main_byte <= '9') {
+        state.aux_byte = static_cast<int16_t>(state.main_byte == '0' ? F10 : F1 + (state.main_byte - '1'));
+        state.main_byte = 0;
+    }
+}
+
 }  // namespace
 
 HANDLER ByteHandler(uint8_t main_byte) {
@@ -83,6 +112,7 @@ HANDLER ScanHandler(int16_t aux_byte) {
 }
 
 void StartUp(CALC_STATE& state) {
+    esc_prefix = 0;
     InitState(state);
     DrawScreen(state.operation, EqualSignStatus(state));
     SetFlag(state, OP_1, OVERWRITE);
@@ -92,13 +122,15 @@ void HandleKey(CALC_STATE& state) {
     state.main_byte = GetKeyByte();
     GotoXY(1, 25);
     ClrEol();
-    HANDLER handler = nullptr;
-    if (state.main_byte == 0) {
-        state.aux_byte = GetKeyByte();
-        handler = ScanHandler(state.aux_byte);
-    } else {
-        handler = ByteHandler(state.main_byte);
+    if (state.main_byte == 0) state.aux_byte = GetKeyByte();
+    int prefix = esc_prefix;
+    esc_prefix = 0;
+    if (state.main_byte == 27) {
+        esc_prefix = prefix < MAX_ESC_PREFIX ? prefix + 1 : MAX_ESC_PREFIX;
+        return;
     }
+    if (prefix > 0) ApplyEscPrefix(state, prefix);
+    HANDLER handler = state.main_byte == 0 ? ScanHandler(state.aux_byte) : ByteHandler(state.main_byte);
     if (handler != nullptr) handler(state);
 }
 

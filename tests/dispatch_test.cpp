@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 #include "harness.h"
 #include "keys/bases.h"
@@ -132,6 +133,47 @@ TEST(Dispatch, FlagsKeepGlobalAndPerLineBitsApart) {
     MarkModified(state, OP_2);
     EXPECT_TRUE(HasFlag(state, OP_2, MODIFIED_FRACT));
     EXPECT_FALSE(HasFlag(state, OP_2, MODIFIED_INTEG));
+}
+
+}  // namespace
+
+namespace {
+
+struct ESC_PREFIX_CASE {
+    const char* label;
+    std::vector<PC_KEY> keys;
+    int16_t base_op1;  // base of the first line afterwards
+    bool quit;
+};
+
+// Esc typed at human speed (a lone Esc) gives the next key its Alt or Ctrl
+// form, or turns a digit into a function key.
+TEST(Dispatch, EscPrefixReachesAltAndCtrlFunctionKeys) {
+    const ESC_PREFIX_CASE cases[] = {
+        {"Esc F10 quits", {Key(27), Ext(F10)}, 10, true},
+        {"Esc Esc Esc F10 is Ctrl-F10 (nothing)", {Key(27), Key(27), Key(27), Ext(F10)}, 10, false},
+        {"Esc F7 steps all lines up", {Key(27), Ext(F7)}, 11, false},
+        {"Esc Shift-F7 steps all lines down", {Key(27), Ext(sF7, SHIFT_LEFT)}, 9, false},
+        {"Esc Esc F7 steps the current line up", {Key(27), Key(27), Ext(F7)}, 11, false},
+        {"Esc 8 is F8", {Key(27), Key('8')}, 16, false},
+        {"Esc 0 is F10", {Ext(F8), Key(27), Key('0')}, 10, false},
+        {"Esc Right then F8 is plain F8", {Key(27), Ext(RtArr), Ext(F8)}, 16, false},
+        {"the prefix is used once", {Key(27), Ext(F7), Ext(F8)}, 16, false},
+    };
+    for (const ESC_PREFIX_CASE& c : cases) {
+        Harness h;
+        for (const PC_KEY& key : c.keys) h.Press(key);
+        h.Run();
+        EXPECT_EQ(h.Quit(), c.quit) << c.label;
+        EXPECT_EQ(h.state.base[OP_1], c.base_op1) << c.label;
+    }
+}
+
+TEST(Dispatch, EscBeforeADigitIsNotTyped) {
+    Harness h;
+    h.Press({Key('5'), Key(27), Key('2')}).Run();  // Esc 2 is F2: base 2
+    EXPECT_EQ(h.state.integ[OP_1], 5);
+    EXPECT_EQ(h.state.base[OP_1], 2);
 }
 
 }  // namespace
