@@ -1,0 +1,119 @@
+// Seeded random keys over the whole program, the invariants checked after
+// every key; and the checks and tools the fuzzers rely on.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fuzzdriver.h"
+#include "harness.h"
+#include "invariants.h"
+#include "platform/console.h"
+
+namespace {
+
+constexpr int SESSIONS = 20;
+constexpr long SESSION_KEYS = 10000;
+
+// 200,000 keys in sessions of 10,000, each from its own seed. A failure is
+// reported with its seed and the failing script, minimised.
+TEST(KeyFuzz, RandomKeysKeepEveryInvariant) {
+    FUZZ_RESULT total;
+    std::vector<PC_KEY> keys(SESSION_KEYS);
+    for (uint64_t seed = 1; seed <= SESSIONS; ++seed) {
+        SEEDED_CHOOSER chooser(seed);
+        FUZZ_RESULT r = FuzzRun(chooser, FUZZ_OPTIONS{SESSION_KEYS, keys, nullptr});
+        total.keys += r.keys;
+        total.quits += r.quits;
+        for (int c = 0; c < NUM_CONTEXTS; ++c) total.contexts[c] += r.contexts[c];
+        if (r.failure.empty()) continue;
+        std::vector<PC_KEY> script(keys.begin(), keys.begin() + r.keys);
+        auto fails = [](std::span<const PC_KEY> k) { return !Replay(k).failure.empty(); };
+        std::vector<PC_KEY> small = Minimise(script, fails, 3000);
+        ADD_FAILURE() << "seed " << seed << ", key " << r.keys << ":\n"
+                      << r.failure << "minimal script: " << KeysAsCode(small) << "\nit fails with:\n"
+                      << Replay(small).failure;
+    }
+    EXPECT_EQ(total.keys, SESSIONS * SESSION_KEYS);
+    // The keys must reach every reader of the program, and the quit key.
+    for (int c = 0; c < NUM_CONTEXTS; ++c) EXPECT_GT(total.contexts[c], 100) << "context " << c;
+    EXPECT_GT(total.quits, 0);
+}
+
+// Minimising relies on a replay doing exactly what the chosen keys did.
+TEST(KeyFuzz, ReplayRepeatsARun) {
+    std::vector<PC_KEY> keys(5000);
+    SEEDED_CHOOSER chooser(77);
+    FUZZ_RESULT run = FuzzRun(chooser, FUZZ_OPTIONS{5000, keys, nullptr});
+    TEXT_SCREEN after_run = Screen();
+    FUZZ_RESULT replay = Replay(keys);
+    EXPECT_EQ(replay.keys, run.keys);
+    EXPECT_EQ(replay.handled, run.handled);
+    EXPECT_EQ(replay.failure, run.failure);
+    EXPECT_TRUE(Screen().cells == after_run.cells);
+}
+
+TEST(KeyFuzz, MinimiseKeepsOnlyTheKeysThatMatter) {
+    // Fails when an F5 comes somewhere before a '7'.
+    auto fails = [](std::span<const PC_KEY> k) {
+        bool f5 = false;
+        for (const PC_KEY& key : k) {
+            if (key == Ext(F5)) f5 = true;
+            if (f5 && key == Key('7')) return true;
+        }
+        return false;
+    };
+    std::vector<PC_KEY> keys = {Key('1'), Ext(F5), Key('2'), Key('3'), Key('7'), Ext(F5), Key('9'), Key('7')};
+    EXPECT_EQ(KeysAsCode(Minimise(keys, fails, 1000)), "Ext(F5), Key('7')");
+}
+
+TEST(KeyFuzz, KeysPrintAsCode) {
+    std::vector<PC_KEY> keys = {Key('a'),        Key('\''),  Key('\x1b'),         EnterPress(),
+                                Ext(cF7, 2),     Ext(200),   PC_KEY{13, 0, 4, 50}};
+    EXPECT_EQ(KeysAsCode(keys),
+              "Key('a'), Key('\\''), Key('\\x1B'), EnterPress(), Ext(cF7, 2), Ext(200), PC_KEY{13, 0, 4, 50}");
+}
+
+// The checks added for the fuzzers must see what they are for.
+TEST(CheckInvariants, SeesBrokenFlagsSlotsAndCells) {
+    using CORRUPT = void (*)(CALC_STATE&);
+    const struct {
+        const char* name;
+        CORRUPT corrupt;
+    } cases[] = {
+        {"unassigned bit", [](CALC_STATE& s) { s.flags[OP_2] |= 0x0020; }},
+        {"slot on another line", [](CALC_STATE& s) { s.line = OP_2; }},
+        {"slot without Left", [](CALC_STATE& s) { ClearFlag(s, OP_1, COME_FROM_LEFT); }},
+        {"operation unknown", [](CALC_STATE& s) { s.operation = 7; }},
+        {"operator cell", [](CALC_STATE& s) { s.operation = MUL; }},
+        {"equal-sign cell", [](CALC_STATE& s) { SetFlag(s, OP_1, EQUAL_SIGN_DISPLAY); }},
+        {"trailing zeros", [](CALC_STATE& s) { s.trailing_zeroes[RES] = 12; }},
+        {"case", [](CALC_STATE& s) { s.num_case = 3; }},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        h.Type("12").Press({Ext(Home), Ext(LtArr)}).Run();  // the leading slot is shown
+        ASSERT_EQ(h.RawRow(10).substr(46, 3), " 12");
+        EXPECT_EQ(CheckInvariants(h.state), "") << c.name;
+        c.corrupt(h.state);
+        EXPECT_NE(CheckInvariants(h.state), "") << c.name;
+    }
+}
+
+TEST(CheckFrame, SeesStrayWritesAndColours) {
+    Harness h;
+    TEXT_SCREEN start = Screen();
+    h.Type("5+").Run();
+    EXPECT_EQ(CheckFrame(start), "");
+    GotoXY(40, 7);
+    Print("x");
+    EXPECT_EQ(CheckFrame(start), "cell (40, 7) changed to byte 120\n");
+    GotoXY(40, 7);
+    Print(" ");
+    TextColor(14);
+    GotoXY(1, 24);
+    CPrint(" ");
+    EXPECT_EQ(CheckFrame(start), "cell (1, 24) not in the colours of the screen\n");
+}
+
+}  // namespace
