@@ -1,7 +1,17 @@
 // Base commands: fixed bases, rotations, typed bases and Alter Base.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "number/state.h"
+
+// Ask for a base on the message line and store a valid one through
+// p_current. OK when a base was stored or the entry was empty (Enter alone),
+// ILLEGAL_BASE otherwise; the prompt is removed in both cases.
+ERROR ChangeBase(int8_t* p_current);
+// Give every line match_base and send its cursors back to their anchors.
+void MatchBases(std::array<int8_t, NUM_LINES>& base, int8_t match_base, std::array<uint16_t, NUM_LINES>& flags);
 
 void BinCur(CALC_STATE& state);      // F2
 void BinAll(CALC_STATE& state);      // shift-F2

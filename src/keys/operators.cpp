@@ -1,12 +1,182 @@
 // Operator and calculation keys: operators, "=", Enter, copies, sign, 1/x.
+// The lines themselves are redrawn from their values by the next refresh.
 #include "keys/operators.h"
 
-void ChangeOperator(char, int16_t*, int16_t*) {}
-void OperatorKey(CALC_STATE&) {}
-void EnterKey(CALC_STATE&) {}
-void CalculateKey(CALC_STATE&) {}
-void CopyResult(CALC_STATE&) {}
-void CopyOther(CALC_STATE&) {}
-void CopyAndCalculate(CALC_STATE&) {}
-void ToggleSign(CALC_STATE&) {}
-void InvertKey(CALC_STATE&) {}
+#include <array>
+#include <chrono>
+
+#include "arith/arith.h"
+#include "keys/repeat.h"
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "screen/errors.h"
+#include "tervan.h"
+
+namespace {
+
+struct OPERATOR_KEY {
+    char key;
+    char ctrl_key;
+    OPER operation;
+    char glyph;  // code page 437
+};
+
+constexpr std::array<OPERATOR_KEY, 7> OPERATORS = {{
+    {'+', 1, ADD, '+'},
+    {'-', 19, SUB, '-'},
+    {'*', 13, MUL, 'x'},
+    {'/', 4, DIV, '\xF6'},
+    {'^', 16, POW, '\x1E'},
+    {'$', 18, ROT, '\xFB'},
+    {' ', 14, NUL, ' '},
+}};
+
+// The "=" key's character and scan code, as ctrl-F3 queues it.
+constexpr uint8_t EQUAL_CHAR = '=';
+constexpr uint8_t EQUAL_SCAN = 0x0D;
+
+using CLOCK = std::chrono::steady_clock;
+
+std::chrono::milliseconds notice_delay{500};
+CLOCK::time_point calculation_start;
+bool notice_shown = false;
+
+// Called now and then by a long power: once the calculation has taken a
+// while, say so, since the screen is otherwise only redrawn at the next key.
+void ShowCalculatingNotice() {
+    if (notice_shown || CLOCK::now() - calculation_start < notice_delay) return;
+    notice_shown = true;
+    GotoXY(1, 25);
+    ClrEol();
+    Print("Calculating...");
+    CurrentBackend().Present();
+}
+
+// FinallyCalculate on the state's lines, with the notice while it runs long;
+// the notice is gone again when this returns.
+ERROR Calculate(CALC_STATE& state) {
+    calculation_start = CLOCK::now();
+    notice_shown = false;
+    SetProgressHook(ShowCalculatingNotice);
+    ERROR error_code = FinallyCalculate(state.integ, state.fract, state.num_sign, state.operation);
+    SetProgressHook(nullptr);
+    if (notice_shown) {
+        GotoXY(1, 25);
+        ClrEol();
+    }
+    return error_code;
+}
+
+// Put the value of line `from` into the current line, sign excepted.
+void CopyIntoCurrent(CALC_STATE& state, int from) {
+    int l = state.line;
+    state.integ[l] = state.integ[from];
+    state.fract[l] = state.fract[from];
+    SetAnchor(state, l);
+    ForgetInverse(state, l);
+    EraseEqualSign(state);
+}
+
+int OtherOperand(int l) { return l == OP_1 ? OP_2 : OP_1; }
+
+}  // namespace
+
+void SetCalculatingNoticeDelay(std::chrono::milliseconds delay) { notice_delay = delay; }
+
+void ChangeOperator(char key, int16_t* p_operation, int16_t* p_line) {
+    GotoXY(4, 12);
+    for (const OPERATOR_KEY& op : OPERATORS) {
+        if (key == op.key || key == op.ctrl_key) {
+            Print("%c", op.glyph);
+            *p_operation = op.operation;
+            break;
+        }
+    }
+    if (*p_line != RES) *p_line = static_cast<int16_t>(OtherOperand(*p_line));
+}
+
+void OperatorKey(CALC_STATE& state) {
+    EraseEqualSign(state);
+    ChangeOperator(static_cast<char>(state.main_byte), &state.operation, &state.line);
+}
+
+void EnterKey(CALC_STATE& state) {
+    // Enter and Ctrl-M give the same character; the physical key tells them apart.
+    if (LastMakeCode() == MAKE_M) {
+        OperatorKey(state);
+    } else {
+        CalculateKey(state);
+    }
+}
+
+void CalculateKey(CALC_STATE& state) {
+    SetFlag(state, OP_1, EQUAL_SIGN_DISPLAY);
+    ERROR error_code = Calculate(state);
+    if (error_code != OK) {
+        HandleError(error_code, state.base[RES], static_cast<char>(state.main_byte), nullptr);
+        EraseEqualSign(state);
+    } else {
+        ForgetInverse(state, RES);
+    }
+    SetFlag(state, RES, RETURN_TO_ANCHOR);
+}
+
+void CopyResult(CALC_STATE& state) {
+    if (state.line == RES) {
+        RefuseResultEdit();
+        return;
+    }
+    CopyIntoCurrent(state, RES);
+}
+
+void CopyOther(CALC_STATE& state) {
+    if (state.line == RES) {
+        RefuseResultEdit();
+        return;
+    }
+    CopyIntoCurrent(state, OtherOperand(state.line));
+}
+
+void CopyAndCalculate(CALC_STATE& state) {
+    if (state.line == RES) {
+        RefuseResultEdit();
+        return;
+    }
+    CopyIntoCurrent(state, RES);
+    // The "=" waits behind keys already typed; the next pass refreshes, then calculates.
+    CallKbwriteService(EQUAL_CHAR, EQUAL_SCAN);
+}
+
+void ToggleSign(CALC_STATE& state) {
+    int l = state.line;
+    if (l == RES) {
+        RefuseResultEdit();
+    } else {
+        state.num_sign[l] = static_cast<int16_t>(-state.num_sign[l]);
+    }
+    EraseEqualSign(state);
+}
+
+void InvertKey(CALC_STATE& state) {
+    int l = state.line;
+    // A zero value cannot be inverted, so zero in both parts means nothing to undo.
+    if (state.inv_integ[l] != 0 || state.inv_fract[l] != 0) {
+        state.integ[l] = state.inv_integ[l];
+        state.fract[l] = state.inv_fract[l];
+        SetAnchor(state, l);
+        ForgetInverse(state, l);
+        EraseEqualSign(state);
+        return;
+    }
+    state.inv_integ[l] = state.integ[l];
+    state.inv_fract[l] = state.fract[l];
+    ERROR error_code = Inverse(&state.integ[l], &state.fract[l]);
+    if (error_code != OK) {
+        ForgetInverse(state, l);
+        HandleError(error_code, state.base[l], static_cast<char>(state.main_byte), nullptr);
+        return;
+    }
+    SetAnchor(state, l);
+    EraseEqualSign(state);
+}

@@ -1,9 +1,15 @@
 // Operator and calculation keys: operators, "=", Enter, copies, sign, 1/x.
 #pragma once
 
+#include <chrono>
+
 #include "number/state.h"
 
 void ChangeOperator(char key, int16_t* p_operation, int16_t* p_line);
+
+// How long a calculation runs before "Calculating..." appears on the message
+// line (half a second; tests shorten it).
+void SetCalculatingNoticeDelay(std::chrono::milliseconds delay);
 
 void OperatorKey(CALC_STATE& state);       // + - * / ^ $ Space and their Ctrl letters
 void EnterKey(CALC_STATE& state);          // byte 13: Enter or Ctrl-M

@@ -409,6 +409,7 @@ bool TerminalOpen(std::string& error) {
 
 void TerminalClose() {
     if (!tty.open) return;
+    PresentScreen();  // the last screen (empty after Alt-F10) stays where there is no alternate screen
     SendRestoreSequences();
     endwin();
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &tty.saved_termios);

@@ -1,0 +1,89 @@
+// Speed of the power repetition and the multiplication, against a bare chain
+// of extended multiplications, the limit of any exact repetition. Prints a
+// table; run it on a quiet machine.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+
+#include "arith/arith.h"
+
+namespace {
+
+constexpr int32_t LONGEST = 2147483647;
+
+using CLOCK = std::chrono::steady_clock;
+
+double SecondsSince(CLOCK::time_point start) {
+    return std::chrono::duration<double>(CLOCK::now() - start).count();
+}
+
+// acc = acc * x, LONGEST times, each product depending on the last.
+double BareReference() {
+    volatile long double factor = 0.99999999999L;
+    long double x = factor;
+    long double acc = 1;
+    auto start = CLOCK::now();
+    for (int32_t i = 0; i < LONGEST; ++i) acc = acc * x;
+    double seconds = SecondsSince(start);
+    volatile long double sink = acc;
+    (void)sink;
+    return seconds;
+}
+
+struct POWER_CASE {
+    const char* name;
+    int32_t base_integ;
+    long double base_fract;
+    int16_t base_sign;
+    int32_t exponent;
+};
+
+const POWER_CASE POWER_CASES[] = {
+    {"1 ^ 2147483647", 1, 0, POS, LONGEST},
+    {"-1 ^ 2147483647", 1, 0, NEG, LONGEST},
+    {"0 ^ 2147483647", 0, 0, POS, LONGEST},
+    {"0.5 ^ 2147483647", 0, 0.5L, POS, LONGEST},
+    {"0.99999999999 ^ 2147483647", 0, 0.99999999999L, POS, LONGEST},
+    {"(1-36^-11) ^ 2147483647", 0, 1 - 1 / 131621703842267136.0L, POS, LONGEST},
+    {"1.0000000001 ^ 2147483647", 1, 0.0000000001L, POS, LONGEST},
+    {"1.00000001 ^ 2147483647", 1, 0.00000001L, POS, LONGEST},
+    {"2 ^ 1000000", 2, 0, POS, 1000000},
+    {"46341 ^ 1000000", 46341, 0, POS, 1000000},
+};
+
+const char* ErrorName(ERROR error_code) { return error_code == OK ? "OK" : "RESULT_TOO_BIG"; }
+
+void RunPower(const POWER_CASE& c, double bare) {
+    INTEGS integ = {c.base_integ, c.exponent, 0};
+    FRACTS fract = {c.base_fract, 0, 0};
+    SIGNS sign = {c.base_sign, POS, POS};
+    auto start = CLOCK::now();
+    ERROR error_code = CalcPower(integ, fract, sign);
+    double seconds = SecondsSince(start);
+    std::printf("%-30s %12.6f s  %8.3fx  %s %d + %.12Lg\n", c.name, seconds, seconds / bare,
+                ErrorName(error_code), sign[RES] * integ[RES], fract[RES]);
+}
+
+void RunMultiplication(const char* name, int32_t a, int32_t b) {
+    constexpr int ROUNDS = 10000000;
+    INTEGS integ = {a, b, 0};
+    FRACTS fract = {0, 0, 0};
+    SIGNS sign = {POS, POS, POS};
+    ERROR error_code = OK;
+    auto start = CLOCK::now();
+    for (int i = 0; i < ROUNDS; ++i) error_code = CalcMultiplication(integ, fract, sign);
+    double seconds = SecondsSince(start);
+    std::printf("%-30s %12.3f ns per call  %s %d\n", name, seconds / ROUNDS * 1e9, ErrorName(error_code),
+                integ[RES]);
+}
+
+}  // namespace
+
+int main() {
+    double bare = BareReference();
+    std::printf("%-30s %12.6f s  %8.3fx\n", "bare: 2147483647 products", bare, 1.0);
+    for (const POWER_CASE& c : POWER_CASES) RunPower(c, bare);
+    RunMultiplication("46341 x 46341", 46341, 46341);
+    RunMultiplication("46340 x 46341", 46340, 46341);
+    return 0;
+}

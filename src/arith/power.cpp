@@ -1,0 +1,284 @@
+// The power: the base multiplied into an accumulator once per unit of the
+// exponent, the real power for its fraction, the inversion for its sign.
+// The repetition takes shortcuts whose results are bit for bit those of
+// making every multiplication as written.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "arith/arith.h"
+#include "number/numeric.h"
+
+namespace {
+
+PROGRESS_HOOK progress_hook = nullptr;
+
+// Multiplications between two calls of the progress hook.
+constexpr uint32_t HOOK_INTERVAL = uint32_t{1} << 20;
+
+// The extended format's 10 meaningful bytes; the rest of a long double is
+// padding.
+constexpr size_t EXTENDED_BYTES = 10;
+
+bool SameBits(long double x, long double y) { return std::memcmp(&x, &y, EXTENDED_BYTES) == 0; }
+
+// The sign rule of the multiplication, for an accumulator of the given sign
+// times a factor of the given sign, when the product is below the signless
+// limit or not.
+int16_t NextSign(int16_t sign, int16_t factor_sign, bool signless) {
+    return (sign == factor_sign || signless) ? POS : NEG;
+}
+
+// The sign after `times` applications of the sign rule with the same
+// magnitude. After the first one the sign is POS or NEG, and a map of two
+// values repeats with a period of 1 or 2 from its second application on, so
+// only the parity of a large count matters.
+int16_t RepeatSign(int16_t sign, int16_t factor_sign, bool signless, uint32_t times) {
+    if (times > 2) times = 2 + times % 2;
+    for (; times > 0; --times) sign = NextSign(sign, factor_sign, signless);
+    return sign;
+}
+
+// One multiplication as written: the accumulator (slot RES) is copied into
+// slot OP_1 and multiplied by the factor (slot OP_2).
+ERROR MultiplyOnce(INTEGS& mul_integ, FRACTS& mul_fract, SIGNS& mul_sign) {
+    mul_integ[OP_1] = mul_integ[RES];
+    mul_fract[OP_1] = mul_fract[RES];
+    mul_sign[OP_1] = mul_sign[RES];
+    return CalcMultiplication(mul_integ, mul_fract, mul_sign);
+}
+
+// The shortcut runs below make up to `limit` multiplications of the
+// accumulator by the factor and return how many they made. Each stops before
+// a multiplication it cannot make exactly as written (a carry it does not
+// handle, an overflow, a magnitude that would no longer change, a product
+// that becomes signless), leaving it to MultiplyOnce.
+
+// Accumulator and factor both pure fractions, the factor strictly between 0
+// and 1: of all the written steps only the fraction product f * F remains
+// (the cross terms are zeros and the product stays below 1).
+uint32_t RunFractions(FRACTS& mul_fract, SIGNS& mul_sign, uint32_t limit) {
+    const long double factor = mul_fract[OP_2];
+    long double fract = mul_fract[RES];
+    uint32_t made = 0;
+    if (fract < SIGNLESS_PRODUCT) {
+        // The products only shrink, so they all stay signless.
+        for (; made < limit; ++made) {
+            long double next = fract * factor;
+            if (next == fract) break;
+            fract = next;
+        }
+        if (made > 0) mul_sign[RES] = POS;
+    } else {
+        for (; made < limit; ++made) {
+            long double next = fract * factor;
+            if (next == fract || next < SIGNLESS_PRODUCT) break;
+            fract = next;
+        }
+        mul_sign[RES] = RepeatSign(mul_sign[RES], mul_sign[OP_2], false, made);
+    }
+    mul_fract[RES] = fract;
+    return made;
+}
+
+// A factor of integer part 1, an accumulator of 1 or more with a fraction
+// below 1. With a and f the accumulator's parts and F the factor's fraction,
+// the written steps reduce to: the cross term a * F split into its units u
+// and its fraction q, s = (q + f) + f * F, the carry c = 1 when s reaches 1,
+// and the new parts a + u + c and s - c. The accumulator never drops below
+// 1, so the sign rule has no signless case.
+struct ABOVE_ONE {
+    long double factor;
+    long double integ;  // a, a whole number
+    long double fract;
+    long double units;  // u, truncated from the cross term
+    long double cross_fract;
+};
+
+// Set the cross term of the integer part; `units` is the guess, the units of
+// the last cross term, which seldom change.
+void SetCross(ABOVE_ONE& run) {
+    long double cross = run.integ * run.factor;
+    if (!(cross >= run.units && cross < run.units + 1))
+        run.units = static_cast<long double>(TruncToInt32(cross));
+    run.cross_fract = cross - run.units;
+}
+
+// Multiplications while the cross term has no units: the integer part stays
+// until a carry. The sums never decrease, so a block that ends where it
+// started has reached the fixed point. Stops before a carry.
+uint32_t RunWithoutUnits(ABOVE_ONE& run, uint32_t limit) {
+    constexpr uint32_t BLOCK = 256;
+    const long double factor = run.factor;
+    const long double cross_fract = run.cross_fract;
+    long double fract = run.fract;
+    uint32_t made = 0;
+    while (made < limit) {
+        uint32_t block_end = limit - made < BLOCK ? limit : made + BLOCK;
+        long double block_start = fract;
+        for (; made < block_end; ++made) {
+            long double sum = (cross_fract + fract) + fract * factor;
+            if (!(sum < 1)) break;
+            fract = sum;
+        }
+        if (made < block_end || fract == block_start) break;
+    }
+    run.fract = fract;
+    return made;
+}
+
+// Multiplications while the cross term has units: the integer part grows at
+// every one, and a carry comes about every other time. The cross terms for
+// both outcomes of the carry are formed before it is known, so that the
+// carry selects values instead of starting a multiplication. Stops before a
+// carry of 2 and before an overflow.
+uint32_t RunWithUnits(ABOVE_ONE& run, uint32_t limit) {
+    constexpr long double LARGEST = 2147483647.0L;
+    const long double factor = run.factor;
+    long double integ = run.integ;
+    long double fract = run.fract;
+    long double units = run.units;
+    long double cross_fract = run.cross_fract;
+    uint32_t made = 0;
+    for (; made < limit; ++made) {
+        long double sum = (cross_fract + fract) + fract * factor;
+        long double cross = (integ + units) * factor;
+        long double cross_carried = (integ + (units + 1)) * factor;
+        if (!(sum < 2)) break;
+        // Either way as likely: a conditional move serves better than a branch.
+        bool carry = __builtin_expect_with_probability(sum >= 1, 1, 0.5);
+        long double next_integ = carry ? integ + (units + 1) : integ + units;
+        if (next_integ > LARGEST) break;
+        integ = next_integ;
+        fract = carry ? sum - 1 : sum;
+        cross = carry ? cross_carried : cross;
+        if (!(cross >= units && cross < units + 1)) units = static_cast<long double>(TruncToInt32(cross));
+        cross_fract = cross - units;
+    }
+    run.integ = integ;
+    run.fract = fract;
+    run.units = units;
+    run.cross_fract = cross_fract;
+    return made;
+}
+
+// Up to `limit` multiplications by a factor with an integer part of 1.
+uint32_t RunAboveOne(INTEGS& mul_integ, FRACTS& mul_fract, SIGNS& mul_sign, uint32_t limit) {
+    ABOVE_ONE run = {mul_fract[OP_2], static_cast<long double>(mul_integ[RES]), mul_fract[RES], 0, 0};
+    SetCross(run);
+    uint32_t made = 0;
+    while (made < limit) {
+        uint32_t run_made = run.units == 0 ? RunWithoutUnits(run, limit - made) : RunWithUnits(run, limit - made);
+        made += run_made;
+        if (made == limit || run.units != 0) break;
+        // A carry into the integer part, unless the sum stopped short of it.
+        long double sum = (run.cross_fract + run.fract) + run.fract * run.factor;
+        if (!(sum >= 1 && sum < 2) || run.integ + 1 > 2147483647.0L) break;
+        run.fract = sum - 1;
+        run.integ = run.integ + 1;
+        SetCross(run);
+        ++made;
+    }
+    mul_integ[RES] = TruncToInt32(run.integ);
+    mul_fract[RES] = run.fract;
+    mul_sign[RES] = RepeatSign(mul_sign[RES], mul_sign[OP_2], false, made);
+    return made;
+}
+
+// Make as many multiplications as a shortcut allows, up to `limit`; fewer
+// when the next one must be made as written (none when no shortcut applies
+// to the accumulator as it is).
+uint32_t RunShortcut(INTEGS& mul_integ, FRACTS& mul_fract, SIGNS& mul_sign, uint32_t limit) {
+    int32_t factor_integ = mul_integ[OP_2];
+    long double factor = mul_fract[OP_2];
+    int32_t integ = mul_integ[RES];
+    long double fract = mul_fract[RES];
+    if (factor_integ == 0 && integ == 0 && factor > 0 && factor < 1 && fract <= 1 && !std::signbit(fract))
+        return RunFractions(mul_fract, mul_sign, limit);
+    if (factor_integ == 1 && integ >= 1 && factor >= 0 && factor <= 1 && fract >= 0 && fract < 1)
+        return RunAboveOne(mul_integ, mul_fract, mul_sign, limit);
+    return 0;
+}
+
+// Multiply the factor into the accumulator `count` times, with the result of
+// doing so one multiplication at a time. Once a multiplication leaves the
+// magnitude as it was, every later one does too (the magnitude does not
+// depend on the signs), and only the sign still moves. Other cycles cannot
+// occur: with a factor below 1 the accumulator never grows, with an integer
+// part of 1 it never shrinks, and from 2 on it overflows within 31 steps.
+ERROR RepeatMultiplication(INTEGS& mul_integ, FRACTS& mul_fract, SIGNS& mul_sign, int32_t count) {
+    uint32_t left = count > 0 ? static_cast<uint32_t>(count) : 0;
+    uint32_t since_hook = 0;
+    while (left > 0) {
+        uint32_t to_hook = HOOK_INTERVAL - since_hook;
+        uint32_t limit = left < to_hook ? left : to_hook;
+        uint32_t made = RunShortcut(mul_integ, mul_fract, mul_sign, limit);
+        if (made < limit) {
+            // The shortcut stopped before this multiplication: make it as written.
+            int32_t old_integ = mul_integ[RES];
+            long double old_fract = mul_fract[RES];
+            ERROR error_code = MultiplyOnce(mul_integ, mul_fract, mul_sign);
+            if (error_code != OK) return error_code;
+            ++made;
+            if (mul_integ[RES] == old_integ && SameBits(mul_fract[RES], old_fract)) {
+                bool signless = mul_integ[RES] == 0 && mul_fract[RES] < SIGNLESS_PRODUCT;
+                mul_sign[RES] = RepeatSign(mul_sign[RES], mul_sign[OP_2], signless, left - made);
+                return OK;
+            }
+        }
+        left -= made;
+        since_hook += made;
+        if (since_hook >= HOOK_INTERVAL) {
+            since_hook = 0;
+            if (progress_hook != nullptr) progress_hook();
+        }
+    }
+    return OK;
+}
+
+}  // namespace
+
+void SetProgressHook(PROGRESS_HOOK hook) { progress_hook = hook; }
+
+// Raise OP_1 to the power of OP_2 into RES.
+ERROR CalcPower(INTEGS& integ, FRACTS& fract, SIGNS& sign) {
+    if (sign[OP_1] == NEG && fract[OP_2] != 0) return ROOT_OF_NEGATIVE;
+
+    // Own lines for the multiplication: RES the accumulator, OP_2 the
+    // factor, OP_1 the accumulator's copy before each multiplication.
+    INTEGS mul_integ{};
+    FRACTS mul_fract{};
+    SIGNS mul_sign{};
+    mul_integ[RES] = 1;
+    mul_fract[RES] = 0;
+    mul_sign[RES] = POS;
+    mul_integ[OP_2] = integ[OP_1];
+    mul_fract[OP_2] = fract[OP_1];
+    mul_sign[OP_2] = sign[OP_1];
+
+    ERROR error_code = RepeatMultiplication(mul_integ, mul_fract, mul_sign, integ[OP_2]);
+    if (error_code != OK) return error_code;
+
+    if (fract[OP_2] != 0) {
+        long double temp_num = static_cast<long double>(integ[OP_1]) + fract[OP_1];
+        temp_num = std::pow(temp_num, fract[OP_2]);
+        // Only a base of 2147483647 with a fraction of 1 gives a factor
+        // whose integer part has no 32-bit value.
+        if (!(temp_num < 2147483648.0L)) return RESULT_TOO_BIG;
+        mul_integ[OP_2] = TruncToInt32(temp_num);
+        mul_fract[OP_2] = temp_num - static_cast<long double>(mul_integ[OP_2]);
+        mul_sign[OP_2] = POS;
+        error_code = MultiplyOnce(mul_integ, mul_fract, mul_sign);
+        if (error_code != OK) return error_code;
+    }
+
+    if (sign[OP_2] == NEG) {
+        error_code = Inverse(&mul_integ[RES], &mul_fract[RES]);
+        if (error_code != OK) return error_code;
+    }
+
+    integ[RES] = mul_integ[RES];
+    fract[RES] = mul_fract[RES];
+    sign[RES] = mul_sign[RES];
+    return OK;
+}

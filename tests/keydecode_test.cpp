@@ -1,0 +1,699 @@
+// The input decoder: every terminal's bytes for the keys of the map, split reads,
+// Esc against Esc-prefixed keys, replies, garbage and overlong sequences.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "number/state.h"
+#include "platform/keydecode.h"
+
+void PrintTo(const PC_KEY& key, std::ostream* os) {
+    *os << "{ch " << int(key.ch) << ", scan " << int(key.scan) << ", shift " << int(key.shift) << ", make "
+        << int(key.make) << "}";
+}
+
+namespace {
+
+constexpr uint8_t S = SHIFT_LEFT;
+constexpr uint8_t C = SHIFT_CTRL;
+constexpr uint8_t A = SHIFT_ALT;
+
+constexpr PC_KEY Chr(int ch, uint8_t shift = 0, uint8_t make = 0) {
+    return {static_cast<uint8_t>(ch), 0, shift, make};
+}
+constexpr PC_KEY Scan(int scan, uint8_t shift = 0) {
+    return {0, static_cast<uint8_t>(scan), shift, static_cast<uint8_t>(scan)};
+}
+constexpr PC_KEY ENTER = Chr(13, 0, MAKE_ENTER);
+
+DECODED Decode(std::string_view bytes, bool timeout_expired, int16_t family = FAMILY_XTERM, bool utf8 = true) {
+    DECODER_PROFILE profile{utf8, family};
+    std::span<const uint8_t> span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    return DecodeKey(span, timeout_expired, profile);
+}
+
+// The bytes with ESC shown as \E and other controls in hex, for failure messages.
+std::string Shown(std::string_view bytes) {
+    std::string text;
+    for (unsigned char b : bytes) {
+        if (b == 0x1B) {
+            text += "\\E";
+        } else if (b < 0x20 || b >= 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", b);
+            text += hex;
+        } else {
+            text += static_cast<char>(b);
+        }
+    }
+    return text;
+}
+
+struct KEY_ROW {
+    std::string label;
+    std::string_view bytes;
+    PC_KEY key;
+    int16_t family = FAMILY_XTERM;
+};
+
+// ---- Function keys ----
+
+// F1..F10 as a terminal sends them alone, with Shift, Ctrl, Alt, Ctrl+Shift and
+// Alt+Shift; "" where it sends nothing.
+struct FKEY_ROW {
+    std::string_view terminal;
+    int16_t family;
+    int n;  // 0 for F1
+    std::array<std::string_view, 6> forms;
+};
+constexpr std::array<std::string_view, 6> FORM_NAMES = {"", "S-", "C-", "A-", "C-S-", "A-S-"};
+
+PC_KEY FKeyIn(int n, int form) {
+    switch (form) {
+    case 0: return Scan(F1 + n);
+    case 1: return Scan(sF1 + n, S);
+    case 2: return Scan(cF1 + n, C);
+    case 3: return Scan(aF1 + n, A);
+    case 4: return Scan(cF1 + n, C | S);
+    default: return Scan(aF1 + n, A | S);
+    }
+}
+
+// xterm, VTE, tmux, GNU screen and kitty's legacy mode send the same bytes.
+constexpr FKEY_ROW XTERM_FKEYS[] = {
+    {"xterm", FAMILY_XTERM, 0, {"\x1bOP", "\x1b[1;2P", "\x1b[1;5P", "\x1b[1;3P", "\x1b[1;6P", "\x1b[1;4P"}},
+    {"xterm", FAMILY_XTERM, 1, {"\x1bOQ", "\x1b[1;2Q", "\x1b[1;5Q", "\x1b[1;3Q", "\x1b[1;6Q", "\x1b[1;4Q"}},
+    {"xterm", FAMILY_XTERM, 2, {"\x1bOR", "\x1b[1;2R", "\x1b[1;5R", "\x1b[1;3R", "\x1b[1;6R", "\x1b[1;4R"}},
+    {"xterm", FAMILY_XTERM, 3, {"\x1bOS", "\x1b[1;2S", "\x1b[1;5S", "\x1b[1;3S", "\x1b[1;6S", "\x1b[1;4S"}},
+    {"xterm", FAMILY_XTERM, 4, {"\x1b[15~", "\x1b[15;2~", "\x1b[15;5~", "\x1b[15;3~", "\x1b[15;6~", "\x1b[15;4~"}},
+    {"xterm", FAMILY_XTERM, 5, {"\x1b[17~", "\x1b[17;2~", "\x1b[17;5~", "\x1b[17;3~", "\x1b[17;6~", "\x1b[17;4~"}},
+    {"xterm", FAMILY_XTERM, 6, {"\x1b[18~", "\x1b[18;2~", "\x1b[18;5~", "\x1b[18;3~", "\x1b[18;6~", "\x1b[18;4~"}},
+    {"xterm", FAMILY_XTERM, 7, {"\x1b[19~", "\x1b[19;2~", "\x1b[19;5~", "\x1b[19;3~", "\x1b[19;6~", "\x1b[19;4~"}},
+    {"xterm", FAMILY_XTERM, 8, {"\x1b[20~", "\x1b[20;2~", "\x1b[20;5~", "\x1b[20;3~", "\x1b[20;6~", "\x1b[20;4~"}},
+    {"xterm", FAMILY_XTERM, 9, {"\x1b[21~", "\x1b[21;2~", "\x1b[21;5~", "\x1b[21;3~", "\x1b[21;6~", "\x1b[21;4~"}},
+};
+
+// rxvt: Shift as F(n+10), '^' for Ctrl, ESC prefix for Alt.
+constexpr FKEY_ROW RXVT_FKEYS[] = {
+    {"rxvt", FAMILY_RXVT, 0, {"\x1b[11~", "\x1b[23~", "\x1b[11^", "\x1b\x1b[11~", "\x1b[23^", "\x1b\x1b[23~"}},
+    {"rxvt", FAMILY_RXVT, 1, {"\x1b[12~", "\x1b[24~", "\x1b[12^", "\x1b\x1b[12~", "\x1b[24^", "\x1b\x1b[24~"}},
+    {"rxvt", FAMILY_RXVT, 2, {"\x1b[13~", "\x1b[25~", "\x1b[13^", "\x1b\x1b[13~", "\x1b[25^", "\x1b\x1b[25~"}},
+    {"rxvt", FAMILY_RXVT, 3, {"\x1b[14~", "\x1b[26~", "\x1b[14^", "\x1b\x1b[14~", "\x1b[26^", "\x1b\x1b[26~"}},
+    {"rxvt", FAMILY_RXVT, 4, {"\x1b[15~", "\x1b[28~", "\x1b[15^", "\x1b\x1b[15~", "\x1b[28^", "\x1b\x1b[28~"}},
+    {"rxvt", FAMILY_RXVT, 5, {"\x1b[17~", "\x1b[29~", "\x1b[17^", "\x1b\x1b[17~", "\x1b[29^", "\x1b\x1b[29~"}},
+    {"rxvt", FAMILY_RXVT, 6, {"\x1b[18~", "\x1b[31~", "\x1b[18^", "\x1b\x1b[18~", "\x1b[31^", "\x1b\x1b[31~"}},
+    {"rxvt", FAMILY_RXVT, 7, {"\x1b[19~", "\x1b[32~", "\x1b[19^", "\x1b\x1b[19~", "\x1b[32^", "\x1b\x1b[32~"}},
+    {"rxvt", FAMILY_RXVT, 8, {"\x1b[20~", "\x1b[33~", "\x1b[20^", "\x1b\x1b[20~", "\x1b[33^", "\x1b\x1b[33~"}},
+    {"rxvt", FAMILY_RXVT, 9, {"\x1b[21~", "\x1b[34~", "\x1b[21^", "\x1b\x1b[21~", "\x1b[34^", "\x1b\x1b[34~"}},
+};
+
+// The Linux console (Debian's keymap): Shift+F1..F8 as F13..F20, nothing for
+// Ctrl; Alt switches consoles, so Alt comes as Esc typed before the key.
+constexpr FKEY_ROW LINUX_FKEYS[] = {
+    {"linux", FAMILY_LINUX, 0, {"\x1b[[A", "\x1b[25~", "", "\x1b\x1b[[A", "", ""}},
+    {"linux", FAMILY_LINUX, 1, {"\x1b[[B", "\x1b[26~", "", "\x1b\x1b[[B", "", ""}},
+    {"linux", FAMILY_LINUX, 2, {"\x1b[[C", "\x1b[28~", "", "\x1b\x1b[[C", "", ""}},
+    {"linux", FAMILY_LINUX, 3, {"\x1b[[D", "\x1b[29~", "", "\x1b\x1b[[D", "", ""}},
+    {"linux", FAMILY_LINUX, 4, {"\x1b[[E", "\x1b[31~", "", "\x1b\x1b[[E", "", ""}},
+    {"linux", FAMILY_LINUX, 5, {"\x1b[17~", "\x1b[32~", "", "\x1b\x1b[17~", "", ""}},
+    {"linux", FAMILY_LINUX, 6, {"\x1b[18~", "\x1b[33~", "", "\x1b\x1b[18~", "", ""}},
+    {"linux", FAMILY_LINUX, 7, {"\x1b[19~", "\x1b[34~", "", "\x1b\x1b[19~", "", ""}},
+    {"linux", FAMILY_LINUX, 8, {"\x1b[20~", "", "", "\x1b\x1b[20~", "", ""}},
+    {"linux", FAMILY_LINUX, 9, {"\x1b[21~", "", "", "\x1b\x1b[21~", "", ""}},
+};
+
+// kitty after ESC [ > 1 u: F1..F4 lose their SS3 form.
+constexpr FKEY_ROW KITTY_FKEYS[] = {
+    {"kitty", FAMILY_XTERM, 0, {"\x1b[P", "\x1b[1;2P", "\x1b[1;5P", "\x1b[1;3P", "\x1b[1;6P", "\x1b[1;4P"}},
+    {"kitty", FAMILY_XTERM, 1, {"\x1b[Q", "\x1b[1;2Q", "\x1b[1;5Q", "\x1b[1;3Q", "\x1b[1;6Q", "\x1b[1;4Q"}},
+    {"kitty", FAMILY_XTERM, 2, {"\x1b[R", "\x1b[1;2R", "\x1b[1;5R", "\x1b[1;3R", "\x1b[1;6R", "\x1b[1;4R"}},
+    {"kitty", FAMILY_XTERM, 3, {"\x1b[S", "\x1b[1;2S", "\x1b[1;5S", "\x1b[1;3S", "\x1b[1;6S", "\x1b[1;4S"}},
+};
+
+// ---- Cursor and editing keys ----
+
+// A key alone, with Shift, Ctrl and Alt; "" where the terminal sends nothing.
+struct NAV_ROW {
+    std::string_view terminal;
+    int16_t family;
+    int16_t key;
+    uint8_t ctrl, alt;  // the PC's Ctrl and Alt codes of the key
+    std::array<std::string_view, 4> forms;
+};
+
+std::string NavName(int16_t key) {
+    switch (key) {
+    case Home: return "Home";
+    case UpArr: return "Up";
+    case PgUp: return "PgUp";
+    case LtArr: return "Left";
+    case RtArr: return "Right";
+    case End: return "End";
+    case DnArr: return "Down";
+    case PgDn: return "PgDn";
+    case Ins: return "Ins";
+    default: return "Del";
+    }
+}
+
+constexpr NAV_ROW NAV_ROWS[] = {
+    {"xterm", FAMILY_XTERM, Home, 119, 151, {"\x1b[H", "\x1b[1;2H", "\x1b[1;5H", "\x1b[1;3H"}},
+    {"xterm", FAMILY_XTERM, UpArr, 141, 152, {"\x1b[A", "\x1b[1;2A", "\x1b[1;5A", "\x1b[1;3A"}},
+    {"xterm", FAMILY_XTERM, PgUp, 132, 153, {"\x1b[5~", "\x1b[5;2~", "\x1b[5;5~", "\x1b[5;3~"}},
+    {"xterm", FAMILY_XTERM, LtArr, 115, 155, {"\x1b[D", "\x1b[1;2D", "\x1b[1;5D", "\x1b[1;3D"}},
+    {"xterm", FAMILY_XTERM, RtArr, 116, 157, {"\x1b[C", "\x1b[1;2C", "\x1b[1;5C", "\x1b[1;3C"}},
+    {"xterm", FAMILY_XTERM, End, 117, 159, {"\x1b[F", "\x1b[1;2F", "\x1b[1;5F", "\x1b[1;3F"}},
+    {"xterm", FAMILY_XTERM, DnArr, 145, 160, {"\x1b[B", "\x1b[1;2B", "\x1b[1;5B", "\x1b[1;3B"}},
+    {"xterm", FAMILY_XTERM, PgDn, 118, 161, {"\x1b[6~", "\x1b[6;2~", "\x1b[6;5~", "\x1b[6;3~"}},
+    {"xterm", FAMILY_XTERM, Ins, 146, 162, {"\x1b[2~", "\x1b[2;2~", "\x1b[2;5~", "\x1b[2;3~"}},
+    {"xterm", FAMILY_XTERM, Del, 147, 163, {"\x1b[3~", "\x1b[3;2~", "\x1b[3;5~", "\x1b[3;3~"}},
+    // After smkx: SS3 forms.
+    {"xterm smkx", FAMILY_XTERM, Home, 119, 151, {"\x1bOH", "", "", ""}},
+    {"xterm smkx", FAMILY_XTERM, End, 117, 159, {"\x1bOF", "", "", ""}},
+    {"xterm smkx", FAMILY_XTERM, UpArr, 141, 152, {"\x1bOA", "", "", ""}},
+    {"xterm smkx", FAMILY_XTERM, DnArr, 145, 160, {"\x1bOB", "", "", ""}},
+    {"xterm smkx", FAMILY_XTERM, RtArr, 116, 157, {"\x1bOC", "", "", ""}},
+    {"xterm smkx", FAMILY_XTERM, LtArr, 115, 155, {"\x1bOD", "", "", ""}},
+    // tmux and GNU screen: VT220 Home and End, whatever TERM promises.
+    {"tmux", FAMILY_XTERM, Home, 119, 151, {"\x1b[1~", "\x1b[1;2~", "\x1b[1;5~", "\x1b" "\x1b[1~"}},
+    {"tmux", FAMILY_XTERM, End, 117, 159, {"\x1b[4~", "\x1b[4;2~", "\x1b[4;5~", "\x1b" "\x1b[4~"}},
+    {"screen", FAMILY_XTERM, Home, 119, 151, {"\x1b[1~", "", "", "\x1b\x1b[1~"}},
+    {"screen", FAMILY_XTERM, End, 117, 159, {"\x1b[4~", "", "", "\x1b\x1b[4~"}},
+    {"screen smkx", FAMILY_XTERM, LtArr, 115, 155, {"\x1bOD", "", "", "\x1b\x1bOD"}},
+    // rxvt: '$' for Shift, '^' for Ctrl, lower-case arrows, ESC prefix for Alt.
+    {"rxvt", FAMILY_RXVT, Home, 119, 151, {"\x1b[7~", "\x1b[7$", "\x1b[7^", "\x1b\x1b[7~"}},
+    {"rxvt", FAMILY_RXVT, End, 117, 159, {"\x1b[8~", "\x1b[8$", "\x1b[8^", "\x1b\x1b[8~"}},
+    {"rxvt", FAMILY_RXVT, PgUp, 132, 153, {"\x1b[5~", "\x1b[5$", "\x1b[5^", "\x1b\x1b[5~"}},
+    {"rxvt", FAMILY_RXVT, PgDn, 118, 161, {"\x1b[6~", "\x1b[6$", "\x1b[6^", "\x1b\x1b[6~"}},
+    {"rxvt", FAMILY_RXVT, Ins, 146, 162, {"\x1b[2~", "\x1b[2$", "\x1b[2^", "\x1b\x1b[2~"}},
+    {"rxvt", FAMILY_RXVT, Del, 147, 163, {"\x1b[3~", "\x1b[3$", "\x1b[3^", "\x1b\x1b[3~"}},
+    {"rxvt", FAMILY_RXVT, UpArr, 141, 152, {"\x1b[A", "\x1b[a", "\x1bOa", "\x1b\x1b[A"}},
+    {"rxvt", FAMILY_RXVT, DnArr, 145, 160, {"\x1b[B", "\x1b[b", "\x1bOb", "\x1b\x1b[B"}},
+    {"rxvt", FAMILY_RXVT, RtArr, 116, 157, {"\x1b[C", "\x1b[c", "\x1bOc", "\x1b\x1b[C"}},
+    {"rxvt", FAMILY_RXVT, LtArr, 115, 155, {"\x1b[D", "\x1b[d", "\x1bOd", "\x1b\x1b[D"}},
+    // The Linux console: no modifiers; Alt as Esc typed before the key.
+    {"linux", FAMILY_LINUX, Home, 119, 151, {"\x1b[1~", "", "", "\x1b\x1b[1~"}},
+    {"linux", FAMILY_LINUX, End, 117, 159, {"\x1b[4~", "", "", "\x1b\x1b[4~"}},
+    {"linux", FAMILY_LINUX, PgUp, 132, 153, {"\x1b[5~", "", "", "\x1b\x1b[5~"}},
+    {"linux", FAMILY_LINUX, PgDn, 118, 161, {"\x1b[6~", "", "", "\x1b\x1b[6~"}},
+    {"linux", FAMILY_LINUX, Ins, 146, 162, {"\x1b[2~", "", "", "\x1b\x1b[2~"}},
+    {"linux", FAMILY_LINUX, Del, 147, 163, {"\x1b[3~", "", "", "\x1b\x1b[3~"}},
+    {"linux", FAMILY_LINUX, UpArr, 141, 152, {"\x1b[A", "", "", "\x1b\x1b[A"}},
+    {"linux", FAMILY_LINUX, DnArr, 145, 160, {"\x1b[B", "", "", "\x1b\x1b[B"}},
+    {"linux", FAMILY_LINUX, RtArr, 116, 157, {"\x1b[C", "", "", "\x1b\x1b[C"}},
+    {"linux", FAMILY_LINUX, LtArr, 115, 155, {"\x1b[D", "", "", "\x1b\x1b[D"}},
+    // kitty's keypad cursor keys after ESC [ > 1 u.
+    {"kitty keypad", FAMILY_XTERM, LtArr, 115, 155, {"\x1b[57417u", "\x1b[57417;2u", "\x1b[57417;5u", "\x1b[57417;3u"}},
+    {"kitty keypad", FAMILY_XTERM, RtArr, 116, 157, {"\x1b[57418u", "\x1b[57418;2u", "\x1b[57418;5u", "\x1b[57418;3u"}},
+    {"kitty keypad", FAMILY_XTERM, UpArr, 141, 152, {"\x1b[57419u", "\x1b[57419;2u", "\x1b[57419;5u", "\x1b[57419;3u"}},
+    {"kitty keypad", FAMILY_XTERM, DnArr, 145, 160, {"\x1b[57420u", "\x1b[57420;2u", "\x1b[57420;5u", "\x1b[57420;3u"}},
+    {"kitty keypad", FAMILY_XTERM, PgUp, 132, 153, {"\x1b[57421u", "", "", ""}},
+    {"kitty keypad", FAMILY_XTERM, PgDn, 118, 161, {"\x1b[57422u", "", "", ""}},
+    {"kitty keypad", FAMILY_XTERM, Home, 119, 151, {"\x1b[57423u", "", "", ""}},
+    {"kitty keypad", FAMILY_XTERM, End, 117, 159, {"\x1b[57424u", "", "", ""}},
+    {"kitty keypad", FAMILY_XTERM, Ins, 146, 162, {"\x1b[57425u", "", "", ""}},
+    {"kitty keypad", FAMILY_XTERM, Del, 147, 163, {"\x1b[57426u", "", "", "\x1b[57426;3u"}},
+};
+
+// ---- Character keys ----
+
+const KEY_ROW CHAR_ROWS[] = {
+    // Plain bytes, every terminal.
+    {"Enter", "\r", ENTER},
+    {"Backspace DEL", "\x7f", Chr(8)},
+    {"Backspace ^H", "\x08", Chr(8)},
+    {"Tab", "\t", Chr(9)},
+    {"Ctrl-S in raw mode", "\x13", Chr(19)},
+    {"Ctrl-C in raw mode", "\x03", Chr(3)},
+    {"Ctrl-Space", std::string_view("\0", 1), Scan(3)},
+    // xterm.
+    {"xterm Alt-1 as 8-bit UTF-8 is plus-minus, not Alt-1", "\xc2\xb1", Chr(0xF1)},
+    {"xterm Alt-1 with metaSendsEscape", "\x1b" "1", Scan(alt1, A)},
+    {"xterm modifyOtherKeys C-m", "\x1b[27;5;109~", Chr(13, C, MAKE_M)},
+    {"xterm modifyOtherKeys C-a", "\x1b[27;5;97~", Chr(1, C)},
+    {"xterm modifyOtherKeys C-S-a", "\x1b[27;6;65~", Chr(1, C | S)},
+    {"xterm modifyOtherKeys S-a", "\x1b[27;2;65~", Chr('A', S)},
+    {"xterm modifyOtherKeys A-1", "\x1b[27;3;49~", Scan(alt1, A)},
+    {"xterm modifyOtherKeys C-Enter", "\x1b[27;5;13~", Chr(13, C, MAKE_ENTER)},
+    {"xterm formatOtherKeys C-m", "\x1b[109;5u", Chr(13, C, MAKE_M)},
+    {"xterm S-Tab", "\x1b[Z", Scan(15, S)},
+    {"xterm F11", "\x1b[23~", Scan(133)},
+    {"xterm F12", "\x1b[24~", Scan(134)},
+    {"xterm S-F12", "\x1b[24;2~", Scan(136, S)},
+    {"linux F11", "\x1b[23~", Scan(133), FAMILY_LINUX},
+    // tmux and GNU screen.
+    {"tmux Alt-1", "\x1b" "1", Scan(alt1, A)},
+    {"tmux Esc then F10 glued into Alt-F10", "\x1b\x1b[21~", Scan(aF10, A)},
+    {"tmux Esc then S-F7 glued", "\x1b\x1b[18;2~", Scan(aF7, A | S)},
+    {"screen Esc then F5", "\x1b\x1b[15~", Scan(aF5, A)},
+    {"screen Esc then Enter", "\x1b\r", Scan(28, A)},
+    // rxvt extras: '@' is Ctrl+Shift, '$' Shift on a VT220 number.
+    {"rxvt C-S-F7 with @", "\x1b[18@", Scan(cF7, C | S), FAMILY_RXVT},
+    {"rxvt S-F7 with $", "\x1b[18$", Scan(sF7, S), FAMILY_RXVT},
+    {"rxvt S-F7 with $ on the shifted code", "\x1b[31$", Scan(sF7, S), FAMILY_RXVT},
+    // Esc-prefixed Alt letters and digits: the PC's Alt codes.
+    {"Alt-q", "\x1bq", Scan(16, A)},
+    {"Alt-p", "\x1bp", Scan(25, A)},
+    {"Alt-a", "\x1b" "a", Scan(30, A)},
+    {"Alt-l", "\x1bl", Scan(38, A)},
+    {"Alt-z", "\x1bz", Scan(44, A)},
+    {"Alt-M", "\x1bM", Scan(50, A)},
+    {"Alt-0", "\x1b" "0", Scan(129, A)},
+    {"Alt-Backspace", "\x1b\x7f", Scan(14, A)},
+    // kitty after ESC [ > 1 u.
+    {"kitty Esc", "\x1b[27u", Chr(27)},
+    {"kitty S-Enter", "\x1b[13;2u", Chr(13, S, MAKE_ENTER)},
+    {"kitty C-Tab", "\x1b[9;5u", Chr(9, C)},
+    {"kitty S-Tab", "\x1b[9;2u", Scan(15, S)},
+    {"kitty C-Backspace", "\x1b[127;5u", Chr(8, C)},
+    {"kitty C-m", "\x1b[109;5u", Chr(13, C, MAKE_M)},
+    {"kitty C-a", "\x1b[97;5u", Chr(1, C)},
+    {"kitty C-z", "\x1b[122;5u", Chr(26, C)},
+    {"kitty C-S-a", "\x1b[97;6u", Chr(1, C | S)},
+    {"kitty C-Space", "\x1b[32;5u", Scan(3, C)},
+    {"kitty A-1", "\x1b[49;3u", Scan(alt1, A)},
+    {"kitty A-S-1", "\x1b[49;4u", Scan(alt1, A | S)},
+    {"kitty A-0", "\x1b[48;3u", Scan(129, A)},
+    {"kitty A-q", "\x1b[113;3u", Scan(16, A)},
+    {"kitty key repeat", "\x1b[97;5:2u", Chr(1, C)},
+    {"kitty with Num Lock", "\x1b[57400;129u", Chr('1')},
+    {"kitty e-acute", "\x1b[233u", Chr(0x82)},
+    {"kitty KP 0", "\x1b[57399u", Chr('0')},
+    {"kitty KP 1", "\x1b[57400u", Chr('1')},
+    {"kitty KP 2", "\x1b[57401u", Chr('2')},
+    {"kitty KP 3", "\x1b[57402u", Chr('3')},
+    {"kitty KP 4", "\x1b[57403u", Chr('4')},
+    {"kitty KP 5", "\x1b[57404u", Chr('5')},
+    {"kitty KP 6", "\x1b[57405u", Chr('6')},
+    {"kitty KP 7", "\x1b[57406u", Chr('7')},
+    {"kitty KP 8", "\x1b[57407u", Chr('8')},
+    {"kitty KP 9", "\x1b[57408u", Chr('9')},
+    {"kitty KP point", "\x1b[57409u", Chr('.')},
+    {"kitty KP divide", "\x1b[57410u", Chr('/')},
+    {"kitty KP multiply", "\x1b[57411u", Chr('*')},
+    {"kitty KP subtract", "\x1b[57412u", Chr('-')},
+    {"kitty KP add", "\x1b[57413u", Chr('+')},
+    {"kitty KP Enter", "\x1b[57414u", ENTER},
+    {"kitty KP equal", "\x1b[57415u", Chr('=')},
+    // Application keypad (rxvt after ESC =, any terminal that sends it).
+    {"SS3 KP 0", "\x1bOp", Chr('0')},
+    {"SS3 KP 1", "\x1bOq", Chr('1')},
+    {"SS3 KP 2", "\x1bOr", Chr('2')},
+    {"SS3 KP 3", "\x1bOs", Chr('3')},
+    {"SS3 KP 4", "\x1bOt", Chr('4')},
+    {"SS3 KP 5", "\x1bOu", Chr('5')},
+    {"SS3 KP 6", "\x1bOv", Chr('6')},
+    {"SS3 KP 7", "\x1bOw", Chr('7')},
+    {"SS3 KP 8", "\x1bOx", Chr('8')},
+    {"SS3 KP 9", "\x1bOy", Chr('9')},
+    {"SS3 KP point", "\x1bOn", Chr('.')},
+    {"SS3 KP add", "\x1bOk", Chr('+')},
+    {"SS3 KP subtract", "\x1bOm", Chr('-')},
+    {"SS3 KP multiply", "\x1bOj", Chr('*')},
+    {"SS3 KP divide", "\x1bOo", Chr('/')},
+    {"SS3 KP Enter", "\x1bOM", ENTER},
+    {"SS3 KP equal", "\x1bOX", Chr('=')},
+    {"SS3 modifier after SS3", "\x1bO5P", Scan(cF1, C)},
+    // UTF-8: the code page 437 byte of the character.
+    {"UTF-8 e-acute", "\xc3\xa9", Chr(0x82)},
+    {"UTF-8 square root", "\xe2\x88\x9a", Chr(0xFB)},
+    {"UTF-8 no-break space", "\xc2\xa0", Chr(0xFF)},
+};
+
+std::vector<KEY_ROW> AllKeyRows() {
+    std::vector<KEY_ROW> rows;
+    for (const auto* table : {&XTERM_FKEYS, &RXVT_FKEYS, &LINUX_FKEYS}) {
+        for (const FKEY_ROW& row : *table) {
+            for (int form = 0; form < 6; ++form) {
+                if (row.forms[form].empty()) continue;
+                std::string label = std::string(row.terminal) + " " + std::string(FORM_NAMES[form]) + "F" +
+                                    std::to_string(row.n + 1);
+                rows.push_back({label, row.forms[form], FKeyIn(row.n, form), row.family});
+            }
+        }
+    }
+    for (const FKEY_ROW& row : KITTY_FKEYS) {
+        for (int form = 0; form < 6; ++form) {
+            std::string label = "kitty " + std::string(FORM_NAMES[form]) + "F" + std::to_string(row.n + 1);
+            rows.push_back({label, row.forms[form], FKeyIn(row.n, form), row.family});
+        }
+    }
+    for (const NAV_ROW& row : NAV_ROWS) {
+        const std::array<PC_KEY, 4> keys = {Scan(row.key), Scan(row.key, S), Scan(row.ctrl, C), Scan(row.alt, A)};
+        for (int form = 0; form < 4; ++form) {
+            if (row.forms[form].empty()) continue;
+            std::string label = std::string(row.terminal) + " " + std::string(FORM_NAMES[form]) + NavName(row.key);
+            rows.push_back({label, row.forms[form], keys[form], row.family});
+        }
+    }
+    for (const KEY_ROW& row : CHAR_ROWS) rows.push_back(row);
+    return rows;
+}
+
+// Unknown sequences and terminal replies: each is dropped whole, and nothing after it.
+struct DROP_ROW {
+    std::string_view label;
+    std::string_view bytes;
+};
+constexpr DROP_ROW DROP_ROWS[] = {
+    {"DA1 reply", "\x1b[?62;22c"},
+    {"DA2 reply", "\x1b[>41;379;0c"},
+    {"kitty flags reply", "\x1b[?1u"},
+    {"DECRPM reply", "\x1b[?1036;1$y"},
+    {"focus in", "\x1b[I"},
+    {"focus out", "\x1b[O"},
+    {"X10 mouse", "\x1b[M !!"},
+    {"SGR mouse press", "\x1b[<0;10;5M"},
+    {"SGR mouse release", "\x1b[<0;10;5m"},
+    {"cursor position report", "\x1b[12;40R"},
+    {"OSC reply ended by BEL", "\x1b]11;rgb:0000/0000/0000\x07"},
+    {"OSC reply ended by ST", "\x1b]11;rgb:ffff/ffff/ffff\x1b\\"},
+    {"DCS reply", "\x1bP>|XTerm(379)\x1b\\"},
+    {"APC reply", "\x1b_Gi=1;OK\x1b\\"},
+    {"unknown VT220 number", "\x1b[99~"},
+    {"VT220 number 27 alone", "\x1b[27~"},
+    {"unknown final byte", "\x1b[5;5z"},
+    {"keypad 5", "\x1b[E"},
+    {"SS3 keypad 5", "\x1bOE"},
+    {"intermediate byte", "\x1b[2 q"},
+    {"private marker inside", "\x1b[1;?5A"},
+    {"Super modifier", "\x1b[1;9A"},
+    {"Meta modifier", "\x1b[15;33~"},
+    {"kitty key release", "\x1b[97;1:3u"},
+    {"kitty KP Begin", "\x1b[57427u"},
+    {"code beyond Unicode", "\x1b[1114112u"},
+    {"code without a CP437 glyph", "\x1b[8364u"},
+    {"control code in CSI-u", "\x1b[1u"},
+    {"Ctrl with a key that has no Ctrl byte", "\x1b[49;5u"},
+    {"Ctrl+Alt+F5", "\x1b[15;7~"},
+    {"Ctrl+Alt+F1", "\x1b[1;7P"},
+    {"Ctrl+Alt+Del", "\x1b[3;7~"},
+    {"Esc then C-F10", "\x1b\x1b[21;5~"},
+    {"Esc then unknown sequence", "\x1b\x1b[99~"},
+    {"Esc then Ctrl-A", "\x1b\x01"},
+    {"Esc then a key without an Alt code", "\x1b!"},
+    {"Linux [[ with another letter", "\x1b[[Z"},
+    {"17 parameters", "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17A"},
+    {"20-digit VT220 number", "\x1b[99999999999999999999~"},
+    {"20-digit CSI-u code", "\x1b[99999999999999999999;5u"},
+    {"20-digit modifier", "\x1b[1;99999999999999999999A"},
+    {"20-digit event type", "\x1b[97;5:99999999999999999999u"},
+    {"UTF-8 without a CP437 glyph", "\xe2\x82\xac"},
+    {"UTF-8 emoji", "\xf0\x9f\x98\x80"},
+};
+
+TEST(KeyDecode, EveryTerminalSequenceGivesItsKeyAndNothingMore) {
+    for (const KEY_ROW& row : AllKeyRows()) {
+        std::string buffer = std::string(row.bytes) + "7";
+        for (bool timeout : {false, true}) {
+            DECODED d = Decode(buffer, timeout, row.family);
+            std::string where = row.label + " (" + Shown(row.bytes) + ")" + (timeout ? " after the timeout" : "");
+            EXPECT_EQ(d.status, DECODE_KEY) << where;
+            EXPECT_EQ(d.consumed, static_cast<int>(row.bytes.size())) << where;
+            EXPECT_EQ(d.key, row.key) << where;
+        }
+    }
+}
+
+TEST(KeyDecode, RepliesAndUnknownSequencesAreDroppedWhole) {
+    for (const DROP_ROW& row : DROP_ROWS) {
+        std::string buffer = std::string(row.bytes) + "7";
+        DECODED d = Decode(buffer, false);
+        std::string where = std::string(row.label) + " (" + Shown(row.bytes) + ")";
+        EXPECT_EQ(d.status, DECODE_DROPPED) << where;
+        EXPECT_EQ(d.consumed, static_cast<int>(row.bytes.size())) << where;
+    }
+}
+
+// A key split across reads: every prefix waits, and after the timeout gives up bytes.
+TEST(KeyDecode, EveryPrefixOfASequenceIsPartial) {
+    std::vector<KEY_ROW> rows = AllKeyRows();
+    for (const DROP_ROW& row : DROP_ROWS) rows.push_back({std::string(row.label), row.bytes, {}});
+    for (const KEY_ROW& row : rows) {
+        for (size_t length = 1; length < row.bytes.size(); ++length) {
+            std::string_view prefix = row.bytes.substr(0, length);
+            std::string where = row.label + " prefix " + Shown(prefix);
+            DECODED waiting = Decode(prefix, false, row.family);
+            EXPECT_EQ(waiting.status, DECODE_PARTIAL) << where;
+            EXPECT_EQ(waiting.consumed, 0) << where;
+            DECODED expired = Decode(prefix, true, row.family);
+            EXPECT_TRUE(expired.status == DECODE_KEY || expired.status == DECODE_DROPPED) << where;
+            EXPECT_GT(expired.consumed, 0) << where;
+            EXPECT_LE(expired.consumed, static_cast<int>(length)) << where;
+        }
+    }
+}
+
+TEST(KeyDecode, PlainBytesAreThemselves) {
+    for (int b = 1; b < 0x7F; ++b) {
+        if (b == 0x1B) continue;
+        PC_KEY expected = b == '\r' ? ENTER : Chr(b);
+        std::string bytes(1, static_cast<char>(b));
+        DECODED d = Decode(bytes, false);
+        EXPECT_EQ(d.status, DECODE_KEY) << "byte " << b;
+        EXPECT_EQ(d.consumed, 1) << "byte " << b;
+        EXPECT_EQ(d.key, expected) << "byte " << b;
+    }
+    for (int b = 0x80; b < 0x100; ++b) {
+        std::string bytes(1, static_cast<char>(b));
+        DECODED d = Decode(bytes + "\xa9", false, FAMILY_XTERM, false);
+        EXPECT_EQ(d.status, DECODE_KEY) << "byte " << b << " without UTF-8";
+        EXPECT_EQ(d.consumed, 1) << "byte " << b << " without UTF-8";
+        EXPECT_EQ(d.key, Chr(b)) << "byte " << b << " without UTF-8";
+    }
+}
+
+// xterm's modifyOtherKeys and kitty re-encode Ctrl+letters; they come back as bytes 1..26.
+TEST(KeyDecode, CtrlLettersComeBackAsControlBytes) {
+    for (int letter = 'a'; letter <= 'z'; ++letter) {
+        PC_KEY expected = letter == 'm' ? Chr(13, C, MAKE_M) : Chr(letter - 'a' + 1, C);
+        for (int code : {letter, letter - 32}) {
+            for (const std::string& bytes : {"\x1b[" + std::to_string(code) + ";5u",
+                                             "\x1b[27;5;" + std::to_string(code) + "~"}) {
+                DECODED d = Decode(bytes, false);
+                EXPECT_EQ(d.status, DECODE_KEY) << Shown(bytes);
+                EXPECT_EQ(d.key, expected) << Shown(bytes);
+            }
+        }
+    }
+}
+
+TEST(KeyDecode, AltDigitsAreTheAltNumberRow) {
+    const std::string digits = "1234567890";
+    for (int i = 0; i < 10; ++i) {
+        PC_KEY expected = Scan(alt1 + i, A);
+        for (const std::string& bytes : {"\x1b" + digits.substr(i, 1), "\x1b[" + std::to_string(digits[i]) + ";3u"}) {
+            DECODED d = Decode(bytes, false);
+            EXPECT_EQ(d.status, DECODE_KEY) << Shown(bytes);
+            EXPECT_EQ(d.key, expected) << Shown(bytes);
+        }
+    }
+}
+
+TEST(KeyDecode, LoneEscWaitsForTheTimeout) {
+    EXPECT_EQ(Decode("\x1b", false).status, DECODE_PARTIAL);
+    DECODED esc = Decode("\x1b", true);
+    EXPECT_EQ(esc.status, DECODE_KEY);
+    EXPECT_EQ(esc.consumed, 1);
+    EXPECT_EQ(esc.key, Chr(27));
+    // Esc, then F10 within the timeout: Alt-F10 where the desktop takes the chord.
+    DECODED quit = Decode("\x1b\x1b[21~", false);
+    EXPECT_EQ(quit.key, Scan(aF10, A));
+}
+
+// ESC ESC: Alt with a sequence after the second ESC; otherwise the first is a lone Esc.
+TEST(KeyDecode, EscEscIsAltOnlyBeforeASequence) {
+    struct ROW {
+        std::string_view bytes;
+        bool timeout;
+        int16_t status;
+        int consumed;
+        PC_KEY key;
+    };
+    const ROW rows[] = {
+        {"\x1b\x1b", false, DECODE_PARTIAL, 0, {}},
+        {"\x1b\x1b", true, DECODE_KEY, 1, Chr(27)},
+        {"\x1b\x1b[", false, DECODE_PARTIAL, 0, {}},
+        {"\x1b\x1b[", true, DECODE_KEY, 1, Chr(27)},
+        {"\x1b\x1b[1;", true, DECODE_DROPPED, 5, {}},
+        {"\x1b\x1bq", false, DECODE_KEY, 1, Chr(27)},
+        {"\x1b\x1b\x1b[A", false, DECODE_KEY, 1, Chr(27)},
+        {"\x1b\x1b[A", false, DECODE_KEY, 4, Scan(152, A)},
+        {"\x1b\x1bOP", false, DECODE_KEY, 4, Scan(aF1, A)},
+        {"\x1b\x1b]0;x\x07", false, DECODE_KEY, 1, Chr(27)},
+    };
+    for (const ROW& row : rows) {
+        DECODED d = Decode(row.bytes, row.timeout);
+        std::string where = Shown(row.bytes) + (row.timeout ? " after the timeout" : "");
+        EXPECT_EQ(d.status, row.status) << where;
+        EXPECT_EQ(d.consumed, row.consumed) << where;
+        EXPECT_EQ(d.key, row.key) << where;
+    }
+}
+
+// At the timeout an unfinished sequence is dropped, and a bare introducer is Alt with it.
+TEST(KeyDecode, TimeoutEndsUnfinishedSequences) {
+    struct ROW {
+        std::string_view bytes;
+        int16_t status;
+        int consumed;
+        PC_KEY key;
+    };
+    const ROW rows[] = {
+        {"\x1b[", DECODE_KEY, 2, Scan(26, A)},
+        {"\x1bO", DECODE_KEY, 2, Scan(24, A)},
+        {"\x1bP", DECODE_KEY, 2, Scan(25, A)},
+        {"\x1b]", DECODE_KEY, 2, Scan(27, A)},
+        {"\x1b[1;5", DECODE_DROPPED, 5, {}},
+        {"\x1b[[", DECODE_DROPPED, 3, {}},
+        {"\x1b[M !", DECODE_DROPPED, 5, {}},
+        {"\x1b]0;title", DECODE_DROPPED, 9, {}},
+        {"\x1b]0;title\x1b", DECODE_DROPPED, 10, {}},
+        {"\xe2\x88", DECODE_DROPPED, 2, {}},
+        {"\x1b\xc3", DECODE_DROPPED, 2, {}},
+    };
+    for (const ROW& row : rows) {
+        EXPECT_EQ(Decode(row.bytes, false).status, DECODE_PARTIAL) << Shown(row.bytes);
+        DECODED d = Decode(row.bytes, true);
+        EXPECT_EQ(d.status, row.status) << Shown(row.bytes);
+        EXPECT_EQ(d.consumed, row.consumed) << Shown(row.bytes);
+        EXPECT_EQ(d.key, row.key) << Shown(row.bytes);
+    }
+}
+
+// A byte that cannot belong to the sequence ends it: the sequence is dropped and
+// the byte starts the next key.
+TEST(KeyDecode, BrokenSequencesAreDroppedUpToTheBreak) {
+    struct ROW {
+        std::string_view bytes;
+        int consumed;
+        PC_KEY next;
+    };
+    const ROW rows[] = {
+        {"\x1b[12\r", 4, ENTER},
+        {"\x1b[1;5\x1b[A", 5, Scan(UpArr)},
+        {"\x1bO5\t", 3, Chr(9)},
+        {"\x1b]0;title\x1b[A", 9, Scan(UpArr)},
+        {"\x1b[[\x7f", 3, Chr(8)},
+        {"\xc3" "A", 1, Chr('A')},
+        {"\xed\xa0\x80", 1, {}},  // a UTF-16 surrogate: each byte dropped alone
+        {"\xc0\x80", 1, {}},      // overlong NUL
+    };
+    for (const ROW& row : rows) {
+        DECODED d = Decode(row.bytes, false);
+        EXPECT_EQ(d.status, DECODE_DROPPED) << Shown(row.bytes);
+        EXPECT_EQ(d.consumed, row.consumed) << Shown(row.bytes);
+        DECODED next = Decode(row.bytes.substr(row.consumed), true);
+        if (row.next.ch != 0 || row.next.scan != 0) {
+            EXPECT_EQ(next.status, DECODE_KEY) << Shown(row.bytes);
+            EXPECT_EQ(next.key, row.next) << Shown(row.bytes);
+        } else {
+            EXPECT_EQ(next.status, DECODE_DROPPED) << Shown(row.bytes);
+        }
+    }
+}
+
+TEST(KeyDecode, OverlongSequencesAreCutWithoutWaiting) {
+    const std::string open = "\x1b[" + std::string(300, '1');
+    DECODED cut = Decode(open, false);
+    EXPECT_EQ(cut.status, DECODE_DROPPED);
+    EXPECT_EQ(cut.consumed, static_cast<int>(open.size()));
+    const std::string closed = "\x1b[" + std::string(200, ';') + "A7";
+    DECODED whole = Decode(closed, false);
+    EXPECT_EQ(whole.status, DECODE_DROPPED);
+    EXPECT_EQ(whole.consumed, static_cast<int>(closed.size()) - 1);
+    const std::string string = "\x1b]" + std::string(10000, 'a');
+    EXPECT_EQ(Decode(string, false).status, DECODE_DROPPED);
+}
+
+TEST(KeyDecode, HighFunctionKeyNumbersDependOnTheFamily) {
+    struct ROW {
+        std::string_view bytes;
+        int16_t family;
+        PC_KEY key;
+    };
+    const ROW rows[] = {
+        {"\x1b[23~", FAMILY_RXVT, Scan(sF1, S)},  {"\x1b[23~", FAMILY_XTERM, Scan(133)},
+        {"\x1b[25~", FAMILY_RXVT, Scan(sF3, S)},  {"\x1b[25~", FAMILY_XTERM, Scan(sF1, S)},
+        {"\x1b[25~", FAMILY_LINUX, Scan(sF1, S)}, {"\x1b[34~", FAMILY_RXVT, Scan(sF10, S)},
+        {"\x1b[34~", FAMILY_LINUX, Scan(sF8, S)}, {"\x1b[25;5~", FAMILY_XTERM, Scan(cF1, C | S)},
+    };
+    for (const ROW& row : rows) {
+        DECODED d = Decode(row.bytes, false, row.family);
+        EXPECT_EQ(d.key, row.key) << Shown(row.bytes) << " in family " << row.family;
+    }
+}
+
+TEST(KeyDecode, ABufferOfKeysDecodesInOrder) {
+    const std::string bytes = "12\x1b[A\x1bOP+\x1b[15;2~\x1b]0;t\x07\x1b\x1b[21~\xc3\xa9\r";
+    const PC_KEY expected[] = {Chr('1'), Chr('2'), Scan(UpArr), Scan(F1), Chr('+'), Scan(sF5, S),
+                               Scan(aF10, A), Chr(0x82), ENTER};
+    std::vector<PC_KEY> keys;
+    std::string_view rest = bytes;
+    while (!rest.empty()) {
+        DECODED d = Decode(rest, false);
+        ASSERT_GT(d.consumed, 0) << Shown(rest);
+        if (d.status == DECODE_KEY) keys.push_back(d.key);
+        rest.remove_prefix(d.consumed);
+    }
+    EXPECT_EQ(keys, std::vector<PC_KEY>(std::begin(expected), std::end(expected)));
+    EXPECT_EQ(Decode("", false).status, DECODE_NONE);
+}
+
+bool IsValidKey(const PC_KEY& key) {
+    if (key.shift & ~(SHIFT_LEFT | SHIFT_CTRL | SHIFT_ALT)) return false;
+    if (key.ch == 0) return key.scan != 0 && key.make == key.scan;
+    if (key.scan != 0) return false;
+    return key.make == 0 || (key.ch == 13 && (key.make == MAKE_ENTER || key.make == MAKE_M));
+}
+
+// Random bytes, rich in sequence material: every call after the timeout consumes
+// bytes, no call consumes more than it has, and every key is a valid PC key.
+TEST(KeyDecode, RandomBytesNeverHangAndGiveOnlyValidKeys) {
+    std::mt19937 random(20240601);
+    const std::string_view alphabet = "\x1b\x1b\x1b[[[OOO;;;:0123456789~u$^@ABCDPQRSZMHF?<>]P_\\\x07\r\x7f\x80\xc3\xe2\xf0";
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes(random() % 40, '\0');
+        for (char& b : bytes) {
+            b = random() % 4 == 0 ? static_cast<char>(random()) : alphabet[random() % alphabet.size()];
+        }
+        DECODER_PROFILE profile{round % 2 == 0, static_cast<int16_t>(round % 3)};
+        std::span<const uint8_t> rest(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        while (!rest.empty()) {
+            DECODED waiting = DecodeKey(rest, false, profile);
+            if (waiting.status == DECODE_PARTIAL) {
+                ASSERT_EQ(waiting.consumed, 0) << Shown(bytes);
+            } else {
+                ASSERT_GT(waiting.consumed, 0) << Shown(bytes);
+            }
+            DECODED d = DecodeKey(rest, true, profile);
+            ASSERT_TRUE(d.status == DECODE_KEY || d.status == DECODE_DROPPED) << Shown(bytes);
+            ASSERT_GT(d.consumed, 0) << Shown(bytes);
+            ASSERT_LE(d.consumed, static_cast<int>(rest.size())) << Shown(bytes);
+            if (d.status == DECODE_KEY) {
+                ASSERT_TRUE(IsValidKey(d.key)) << Shown(bytes) << " gave " << testing::PrintToString(d.key);
+            }
+            rest = rest.subspan(d.consumed);
+        }
+    }
+}
+
+TEST(KeyDecode, FamilyOfTerm) {
+    struct ROW {
+        std::string_view term;
+        TERM_FAMILY family;
+    };
+    const ROW rows[] = {
+        {"rxvt-unicode-256color", FAMILY_RXVT}, {"rxvt", FAMILY_RXVT},     {"linux", FAMILY_LINUX},
+        {"linux-16color", FAMILY_LINUX},        {"xterm-256color", FAMILY_XTERM}, {"tmux-256color", FAMILY_XTERM},
+        {"screen", FAMILY_XTERM},               {"xterm-kitty", FAMILY_XTERM},    {"", FAMILY_XTERM},
+    };
+    for (const ROW& row : rows) EXPECT_EQ(FamilyOfTerm(row.term), row.family) << row.term;
+}
+
+}  // namespace
