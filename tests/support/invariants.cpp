@@ -208,13 +208,15 @@ std::string CheckFrame(const TEXT_SCREEN& start) {
     auto where = [](int x, int y) { return "cell (" + std::to_string(x) + ", " + std::to_string(y) + ")"; };
     std::string changed;
     std::string coloured;
-    const CELL& corner = CellAt(1, 1);
+    const auto& cells = Screen().cells;
+    const CELL& corner = cells[0];
     for (int y = 1; y < SCREEN_ROWS; ++y) {
         bool line_row = y == 10 || y == 13 || y == 16;
         for (int x = 1; x <= SCREEN_COLS; ++x) {
+            size_t i = static_cast<size_t>((y - 1) * SCREEN_COLS + (x - 1));
+            const CELL& cell = cells[i];
             bool changing = (line_row && x >= 8 && x <= 76) || (x == 4 && (y == 12 || y == 15));
-            const CELL& cell = CellAt(x, y);
-            if (changed.empty() && !changing && cell.ch != start.cells[(y - 1) * SCREEN_COLS + (x - 1)].ch) {
+            if (changed.empty() && !changing && cell.ch != start.cells[i].ch) {
                 changed = where(x, y) + " changed to byte " + std::to_string(cell.ch) + "\n";
             }
             if (coloured.empty() && (cell.fg != corner.fg || cell.bg != corner.bg)) {
