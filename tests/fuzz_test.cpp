@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "decodecheck.h"
 #include "fuzzdriver.h"
 #include "harness.h"
 #include "invariants.h"
@@ -72,6 +73,46 @@ TEST(KeyFuzz, KeysPrintAsCode) {
                                 Ext(cF7, 2),     Ext(200),   PC_KEY{13, 0, 4, 50}};
     EXPECT_EQ(KeysAsCode(keys),
               "Key('a'), Key('\\''), Key('\\x1B'), EnterPress(), Ext(cF7, 2), Ext(200), PC_KEY{13, 0, 4, 50}");
+}
+
+// Bytes as terminals send them, cut and mixed: sequence introducers,
+// parameters, finals, UTF-8 lead and continuation bytes, and any byte.
+std::vector<uint8_t> TerminalNoise(SEEDED_CHOOSER& chooser, int pieces) {
+    static const char* const FRAGMENTS[] = {"\x1b", "\x1b[", "\x1bO", "\x1b[[", "\x1b]", "\x1bP", "\x1b\\", "[",
+                                            ";",    "1",     "2",     "5",      "27",    "~",     "^",      "u",
+                                            "A",    "P",     "R",     "M",      "\r",    "\x07",  "\xc2",    "\xb1",
+                                            "\xe2", "\x82", "\xac",  "\xf0",   "\x9b",  "\x8f",  "a",      "?"};
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < pieces; ++i) {
+        if (chooser.Below(8) == 0) {
+            bytes.push_back(static_cast<uint8_t>(chooser.Below(256)));
+            continue;
+        }
+        for (const char* c = FRAGMENTS[chooser.Below(std::size(FRAGMENTS))]; *c != '\0'; ++c) {
+            bytes.push_back(static_cast<uint8_t>(*c));
+        }
+    }
+    return bytes;
+}
+
+TEST(DecoderFuzz, NoiseKeepsTheContractInEveryProfile) {
+    SEEDED_CHOOSER chooser(2024);
+    for (int run = 0; run < 20000; ++run) {
+        std::vector<uint8_t> bytes = TerminalNoise(chooser, 40);
+        DECODER_PROFILE profile{run % 2 == 0, static_cast<int16_t>(run / 2 % 3)};
+        std::string failure = CheckDecoding(bytes, profile);
+        ASSERT_EQ(failure, "") << "utf8 " << profile.utf8 << ", family " << profile.family;
+    }
+}
+
+// The contract check must see a decoder result that breaks it.
+TEST(DecoderFuzz, OnlyPairsTheKeyboardCanDeliverAreValid) {
+    EXPECT_TRUE(IsValidKey(Key('a')));
+    EXPECT_TRUE(IsValidKey(Ext(F5)));
+    EXPECT_TRUE(IsValidKey(EnterPress()));
+    EXPECT_FALSE(IsValidKey(PC_KEY{0, 0, 0, 0}));
+    EXPECT_FALSE(IsValidKey(PC_KEY{'a', 30, 0, 0}));
+    EXPECT_FALSE(IsValidKey(PC_KEY{'a', 0, 0, MAKE_M}));
 }
 
 // The checks added for the fuzzers must see what they are for.
