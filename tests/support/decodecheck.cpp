@@ -7,6 +7,9 @@ namespace {
 
 // A key longer than this has only some of its prefixes checked.
 constexpr int PREFIXES_CHECKED = 64;
+// The decoder cuts a sequence still open after this many bytes wherever the
+// bytes end; only shorter prefixes must wait for the rest.
+constexpr int LONGEST_WAIT = 128;
 
 std::string Where(std::span<const uint8_t> bytes, size_t offset) {
     std::string out = "at byte " + std::to_string(offset) + " of";
@@ -29,13 +32,13 @@ std::string CheckChunking(std::span<const uint8_t> rest, const DECODED& decided,
                           const DECODER_PROFILE& profile) {
     int k = decided.consumed;
     int step = k <= PREFIXES_CHECKED ? 1 : k / PREFIXES_CHECKED;
-    for (int j = 1; j < k; j += step) {
+    for (int j = 1; j < k && j <= LONGEST_WAIT; j += step) {
         if (DecodeKey(rest.first(static_cast<size_t>(j)), false, profile).status != DECODE_PARTIAL) {
             return "the first " + std::to_string(j) + " of " + std::to_string(k) + " bytes already decide\n";
         }
     }
     DECODED alone = DecodeKey(rest.first(static_cast<size_t>(k)), waited, profile);
-    if (alone.status != DECODE_PARTIAL && !Same(alone, decided)) {
+    if (k <= LONGEST_WAIT && alone.status != DECODE_PARTIAL && !Same(alone, decided)) {
         return "the " + std::to_string(k) + " bytes alone decode otherwise\n";
     }
     return "";
