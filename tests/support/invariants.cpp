@@ -56,7 +56,9 @@ void CheckValue(REPORT& r, const CALC_STATE& st) {
     if (st.trailing_zeroes[l] < 0 || st.trailing_zeroes[l] > MAX_FRACT_DIGITS) {
         r.Fail("trailing_zeroes " + std::to_string(st.trailing_zeroes[l]) + " outside 0..11");
     }
-    if (st.inv_integ[l] < 0 || !(st.inv_fract[l] >= 0 && st.inv_fract[l] <= 1)) r.Fail("inversion memory not a magnitude");
+    if (st.inv_integ[l] < 0 || !(st.inv_fract[l] >= 0 && st.inv_fract[l] <= 1)) {
+        r.Fail("inversion memory not a magnitude");
+    }
 }
 
 void CheckStrings(REPORT& r, const CALC_STATE& st) {
@@ -127,7 +129,8 @@ void CheckGlobals(REPORT& r, const CALC_STATE& st) {
     uint8_t op_cell = CellAt(4, 12).ch;
     if (st.operation >= NUL && st.operation <= ROT &&
         std::string_view(GLYPHS[st.operation]).find(static_cast<char>(op_cell)) == std::string_view::npos) {
-        r.Fail("operator cell shows byte " + std::to_string(op_cell) + " for operation " + std::to_string(st.operation));
+        r.Fail("operator cell shows byte " + std::to_string(op_cell) + " for operation " +
+               std::to_string(st.operation));
     }
     char equal_cell = HasFlag(st, OP_1, EQUAL_SIGN_DISPLAY) ? '=' : ' ';
     if (CellAt(4, 15).ch != equal_cell) r.Fail("equal-sign cell does not match EQUAL_SIGN_DISPLAY");
