@@ -20,7 +20,7 @@ constexpr long SESSION_KEYS = 10000;
 // reported with its seed and the failing script, minimised.
 TEST(KeyFuzz, RandomKeysKeepEveryInvariant) {
     FUZZ_RESULT total;
-    std::vector<PC_KEY> keys(SESSION_KEYS);
+    std::vector<PC_KEY> keys(2 * SESSION_KEYS);  // room for the typed-ahead marks
     for (uint64_t seed = 1; seed <= SESSIONS; ++seed) {
         SEEDED_CHOOSER chooser(seed);
         FUZZ_RESULT r = FuzzRun(chooser, FUZZ_OPTIONS{SESSION_KEYS, keys, nullptr});
@@ -28,7 +28,7 @@ TEST(KeyFuzz, RandomKeysKeepEveryInvariant) {
         total.quits += r.quits;
         for (int c = 0; c < NUM_CONTEXTS; ++c) total.contexts[c] += r.contexts[c];
         if (r.failure.empty()) continue;
-        std::vector<PC_KEY> script(keys.begin(), keys.begin() + r.keys);
+        std::vector<PC_KEY> script(keys.begin(), keys.begin() + r.recorded);
         auto fails = [](std::span<const PC_KEY> k) { return !Replay(k).failure.empty(); };
         std::vector<PC_KEY> small = Minimise(script, fails, 3000);
         ADD_FAILURE() << "seed " << seed << ", key " << r.keys << ":\n"
@@ -43,11 +43,11 @@ TEST(KeyFuzz, RandomKeysKeepEveryInvariant) {
 
 // Minimising relies on a replay doing exactly what the chosen keys did.
 TEST(KeyFuzz, ReplayRepeatsARun) {
-    std::vector<PC_KEY> keys(5000);
+    std::vector<PC_KEY> keys(10000);
     SEEDED_CHOOSER chooser(77);
     FUZZ_RESULT run = FuzzRun(chooser, FUZZ_OPTIONS{5000, keys, nullptr});
     TEXT_SCREEN after_run = Screen();
-    FUZZ_RESULT replay = Replay(keys);
+    FUZZ_RESULT replay = Replay(std::span(keys).first(static_cast<size_t>(run.recorded)));
     EXPECT_EQ(replay.keys, run.keys);
     EXPECT_EQ(replay.handled, run.handled);
     EXPECT_EQ(replay.failure, run.failure);

@@ -31,10 +31,10 @@ constexpr long MEMORY_SLACK_KB = 256;  // growth allowed between the first sessi
 
 // Shared between the soak child, the replay children and the watching parent.
 struct SHARED {
-    std::atomic<long> progress;  // keys read in the current session
+    std::atomic<long> progress;  // entries of the current session's script recorded
     long session;
     char failure[FAILURE_TEXT];
-    PC_KEY keys[MAX_SESSION_KEYS];
+    PC_KEY keys[2 * MAX_SESSION_KEYS];  // the script: keys and their typed-ahead marks
 };
 
 struct OPTIONS {
@@ -96,7 +96,7 @@ std::string CheckName(std::string_view failure) {
 // ---- The soak run (child) ----------------------------------------------------
 
 [[noreturn]] void Soak(const OPTIONS& options) {
-    std::span<PC_KEY> record(shared->keys, static_cast<size_t>(options.session_keys));
+    std::span<PC_KEY> record(shared->keys, static_cast<size_t>(2 * options.session_keys));
     long first = options.only_session >= 0 ? options.only_session : 0;
     long sessions = options.only_session >= 0 ? 1 : (options.keys + options.session_keys - 1) / options.session_keys;
     long keys = 0;
@@ -197,10 +197,9 @@ const char* OutcomeName(const ENDING& ending) {
 }
 
 int ReportFailure(const ENDING& ending, const OPTIONS& options) {
-    long read = shared->progress.load();
-    long n = read < options.session_keys ? read : options.session_keys;
-    std::printf("%s in session %ld of seed %llu after key %ld of the session", OutcomeName(ending), shared->session,
-                static_cast<unsigned long long>(options.seed), read);
+    long n = shared->progress.load();
+    std::printf("%s in session %ld of seed %llu after %ld script entries", OutcomeName(ending), shared->session,
+                static_cast<unsigned long long>(options.seed), n);
     if (ending.signal != 0) std::printf(" (signal %d)", ending.signal);
     std::printf("\n%s", ending.outcome == INVARIANT ? shared->failure : "");
     std::printf("rerun: soak --seed %llu --session-keys %ld --session %ld\n",

@@ -241,8 +241,11 @@ bool SlowKey(const PC_KEY& key, KEY_CONTEXT context, const CALC_STATE& state) {
 
 bool SlowCalculation(const CALC_STATE& state) {
     if (state.operation != POW && state.operation != ROT) return false;
+    // A base of 2 or more overflows within 31 multiplications; 0 and 1 are
+    // fixed points at once, and 0.5 or less becomes the fixed point 0 within
+    // 16,500. Between them the loop can run its full length.
     long double x = state.integ[OP_1] + state.fract[OP_1];
-    if (x >= 2) return false;  // overflows within 31 multiplications
+    if (x >= 2 || x <= 0.5L || x == 1) return false;
     long double loops = state.integ[OP_2];
     if (state.operation == ROT) {
         // The root's exponent is the reciprocal of the second operand, when
@@ -296,7 +299,11 @@ KEY_CONTEXT ContextFromScreen() {
     return AT_PAGER;
 }
 
-// Feeds keys to the program, from a chooser or a script, counting them.
+// One in this many chances to type a key ahead is taken.
+constexpr uint32_t TYPED_AHEAD_ODDS = 4;
+
+// Feeds keys to the program, from a chooser or a script, counting and
+// recording them.
 class DRIVER final : public Backend {
 public:
     CALC_STATE state{};
@@ -304,20 +311,40 @@ public:
     bool at_main = false;  // the next read is the main loop's
     CHOOSER* chooser = nullptr;
     std::span<const PC_KEY> script;
+    size_t script_used = 0;
+    bool polls_over = false;  // a poll since the last wait found no key
     FUZZ_OPTIONS options;
 
     PC_KEY WaitKey() override {
         KEY_CONTEXT context = at_main ? AT_MAIN : ContextFromScreen();
         at_main = false;
-        PC_KEY key = NextKey(context);
+        PC_KEY key = chooser != nullptr ? ChosenKey(context) : ScriptKey();
+        polls_over = false;
         ++result.contexts[context];
-        if (result.keys < static_cast<long>(options.record.size())) options.record[result.keys] = key;
-        ++result.keys;
-        if (options.progress != nullptr) options.progress->store(result.keys, std::memory_order_relaxed);
+        Deliver(key);
         return key;
     }
-    // Nothing is typed ahead of what the program writes to the type-ahead.
-    bool PollKey(PC_KEY&) override { return false; }
+    // Keys typed while the program was busy go into the type-ahead buffer
+    // ahead of its first write; once a poll finds none, no more come until
+    // the program waits again, which a replay reproduces from the marks
+    // alone. Only keys that change no value are typed ahead, so that no
+    // calculation already chosen can become slow.
+    bool PollKey(PC_KEY& key) override {
+        if (chooser != nullptr) {
+            if (polls_over || result.keys >= options.max_keys || chooser->Below(TYPED_AHEAD_ODDS) != 0) {
+                polls_over = true;
+                return false;
+            }
+            key = ValueKeepingKey(*chooser);
+        } else {
+            if (script_used + 1 >= script.size() || !(script[script_used] == TYPED_AHEAD)) return false;
+            key = script[script_used + 1];
+            script_used += 2;
+        }
+        Record(TYPED_AHEAD);
+        Deliver(key);
+        return true;
+    }
     void Present() override {}
     void SetCursorShape(int, int) override {}
     void Sound(int) override {}
@@ -325,13 +352,34 @@ public:
     void NoSound() override {}
 
 private:
-    PC_KEY NextKey(KEY_CONTEXT context) {
-        if (chooser == nullptr) {
-            if (result.keys >= static_cast<long>(script.size())) throw OUT_OF_CHOICES{};
-            return script[result.keys];
-        }
+    PC_KEY ChosenKey(KEY_CONTEXT context) {
         if (result.keys >= options.max_keys) throw OUT_OF_CHOICES{};
         return ChooseKey(*chooser, context, state);
+    }
+    // A mark without the key it announces is dropped (a minimised script).
+    PC_KEY ScriptKey() {
+        if (script_used < script.size() && script[script_used] == TYPED_AHEAD) ++script_used;
+        if (script_used >= script.size()) throw OUT_OF_CHOICES{};
+        return script[script_used++];
+    }
+    void Record(const PC_KEY& key) {
+        if (result.recorded < static_cast<long>(options.record.size())) options.record[result.recorded++] = key;
+    }
+    void Deliver(const PC_KEY& key) {
+        Record(key);
+        ++result.keys;
+        if (options.progress != nullptr) options.progress->store(result.recorded, std::memory_order_relaxed);
+    }
+    static PC_KEY ValueKeepingKey(CHOOSER& chooser) {
+        static const std::array<WEIGHTED_KEY, 8> keys = {{{3, Ext(LtArr)},
+                                                          {3, Ext(RtArr)},
+                                                          {2, Ext(UpArr)},
+                                                          {2, Ext(DnArr)},
+                                                          {1, Ext(Ins)},
+                                                          {1, Ext(F4)},
+                                                          {1, Key('.')},
+                                                          {1, Key('\x1b')}}};
+        return PickKey(chooser, keys);
     }
 };
 
@@ -451,6 +499,7 @@ std::string CharLiteral(uint8_t ch) {
 }
 
 std::string KeyAsCode(const PC_KEY& key) {
+    if (key == TYPED_AHEAD) return "TYPED_AHEAD";
     if (key == EnterPress()) return "EnterPress()";
     if (key.ch != 0 && key == Key(static_cast<char>(key.ch))) return "Key(" + CharLiteral(key.ch) + ")";
     if (key.ch == 0 && key == Ext(key.scan, key.shift)) {

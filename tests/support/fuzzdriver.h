@@ -46,9 +46,10 @@ private:
 // Where the program waits for the key it asks for.
 enum KEY_CONTEXT : int16_t { AT_MAIN, AT_BASE_PROMPT, AT_COUNT_PROMPT, AT_REPEAT_KEY, AT_PAGER, NUM_CONTEXTS };
 
-// A power loop longer than this many multiplications, of a base too small to
-// overflow early, takes far too long for a fuzzer: such calculations are not
-// chosen (1.0000001 ^ 2147483647 makes two billion multiplications).
+// A power loop longer than this many multiplications, of a base that neither
+// overflows nor settles early (between 0.5 and 2, but 1), takes far too long
+// for a fuzzer: such calculations are not chosen (1.0000001 ^ 2147483647
+// makes two billion multiplications).
 constexpr int32_t POWER_LOOP_CAP = 1000;
 
 // Whether "=" now would run such a power loop (POW or ROT only).
@@ -60,12 +61,17 @@ PC_KEY ChooseKey(CHOOSER& chooser, KEY_CONTEXT context, const CALC_STATE& state)
 
 struct FUZZ_OPTIONS {
     long max_keys = 0;                       // keys to read; the chooser may run out first
-    std::span<PC_KEY> record;                // the keys read, as far as there is room
-    std::atomic<long>* progress = nullptr;   // keys read so far, for a watchdog
+    std::span<PC_KEY> record;                // the script of the run, as far as there is room
+    std::atomic<long>* progress = nullptr;   // entries recorded so far, for a watchdog
 };
 
+// In a recorded script: the next key was typed ahead, found by a poll of the
+// keyboard while the program wrote to the type-ahead buffer.
+constexpr PC_KEY TYPED_AHEAD{0xFF, 0xFF, 0xFF, 0xFF};
+
 struct FUZZ_RESULT {
-    long keys = 0;     // keys read from the chooser or the script
+    long keys = 0;      // keys read from the chooser or the script
+    long recorded = 0;  // entries of the record written: the keys and their TYPED_AHEAD marks
     long handled = 0;  // keys dispatched by the main loop, type-ahead included
     long quits = 0;    // Alt-F10, each followed by a fresh start
     long contexts[NUM_CONTEXTS] = {};
