@@ -80,10 +80,10 @@ void RunMultiplication(const char* name, int32_t a, int32_t b) {
 }  // namespace
 
 int main() {
+    RunMultiplication("46341 x 46341", 46341, 46341);
+    RunMultiplication("46340 x 46341", 46340, 46341);
     double bare = BareReference();
     std::printf("%-30s %12.6f s  %8.3fx\n", "bare: 2147483647 products", bare, 1.0);
     for (const POWER_CASE& c : POWER_CASES) RunPower(c, bare);
-    RunMultiplication("46341 x 46341", 46341, 46341);
-    RunMultiplication("46340 x 46341", 46340, 46341);
     return 0;
 }

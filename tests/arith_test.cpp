@@ -3,6 +3,7 @@
 // straightforward one-step-at-a-time versions of the same algorithms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>

@@ -18,10 +18,6 @@ constexpr long double MIN_INVERTIBLE_FRACT = 1.0L / 2147483647.0L;
 // |x| for a 32-bit value; the one value without a magnitude stays itself.
 int32_t Magnitude(int32_t x) { return x < 0 ? WrapMul(x, -1) : x; }
 
-// The real x without its integer part, as the written algorithm forms it:
-// x minus x truncated.
-long double WithoutUnits(long double x) { return x - static_cast<long double>(TruncToInt32(x)); }
-
 }  // namespace
 
 // Add OP_1 and OP_2 into RES, part by part, with carry or borrow.
@@ -61,10 +57,11 @@ ERROR CalcMultiplication(INTEGS& integ, FRACTS& fract, SIGNS& sign) {
     long double temp_fract3 = static_cast<long double>(integ[OP_2]) * fract[OP_1];
 
     int32_t units2 = TruncToInt32(temp_fract2);
-    int32_t integ_flow = WrapAdd(units2, TruncToInt32(temp_fract3));
+    int32_t units3 = TruncToInt32(temp_fract3);
+    int32_t integ_flow = WrapAdd(units2, units3);
     if (integ_flow < units2) return RESULT_TOO_BIG;
-    temp_fract2 = WithoutUnits(temp_fract2);
-    temp_fract3 = WithoutUnits(temp_fract3);
+    temp_fract2 = temp_fract2 - static_cast<long double>(units2);
+    temp_fract3 = temp_fract3 - static_cast<long double>(units3);
     temp_fract1 = (temp_fract2 + temp_fract3) + temp_fract1;
     int32_t units1 = TruncToInt32(temp_fract1);
     integ_flow = WrapAdd(integ_flow, units1);

@@ -141,17 +141,19 @@ uint32_t RunWithUnits(ABOVE_ONE& run, uint32_t limit) {
     long double cross_fract = run.cross_fract;
     uint32_t made = 0;
     for (; made < limit; ++made) {
+        long double base = integ + units;
+        long double cross = base * factor;
+        long double cross_carried = (base + 1) * factor;
         long double sum = (cross_fract + fract) + fract * factor;
-        long double cross = (integ + units) * factor;
-        long double cross_carried = (integ + (units + 1)) * factor;
         if (!(sum < 2)) break;
-        // Either way as likely: a conditional move serves better than a branch.
+        // Either way as likely: conditional moves serve better than a branch.
         bool carry = __builtin_expect_with_probability(sum >= 1, 1, 0.5);
-        long double next_integ = carry ? integ + (units + 1) : integ + units;
+        cross = carry ? cross_carried : cross;
+        long double next_integ = carry ? base + 1 : base;
+        long double next_fract = carry ? sum - 1 : sum;
         if (next_integ > LARGEST) break;
         integ = next_integ;
-        fract = carry ? sum - 1 : sum;
-        cross = carry ? cross_carried : cross;
+        fract = next_fract;
         if (!(cross >= units && cross < units + 1)) units = static_cast<long double>(TruncToInt32(cross));
         cross_fract = cross - units;
     }

@@ -1,0 +1,137 @@
+// What real terminals send, replayed: the measured bytes of tmux, GNU screen,
+// the Linux console and VTE go through the decoder and the whole main loop,
+// and each key must have its effect on the calculator.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "harness.h"
+#include "platform/keydecode.h"
+
+namespace {
+
+// The calculator after a replay; the defaults are the start-up state.
+struct EFFECT {
+    std::array<int, 3> base{10, 10, 10};
+    std::array<int32_t, 3> integ{0, 0, 0};
+    int16_t operation = NUL;
+    int16_t line = OP_1;
+    bool quit = false;
+};
+
+struct REPLAY_ROW {
+    const char* terminal;
+    int16_t family;  // TERM_FAMILY of the TERM the terminal sets
+    const char* keys;
+    // What the terminal writes, one write per element (a key, or text typed
+    // faster than the escape timeout).
+    std::vector<std::string_view> writes;
+    EFFECT effect;
+};
+
+const std::vector<REPLAY_ROW> REPLAY_ROWS = {
+    // tmux (TERM tmux-256color or screen-256color): xterm forms, Home and End as VT220 numbers.
+    {"tmux", FAMILY_XTERM, "F8", {"\x1b[19~"}, {.base = {16, 10, 10}}},
+    {"tmux", FAMILY_XTERM, "Shift+F8", {"\x1b[19;2~"}, {.base = {16, 16, 16}}},
+    {"tmux", FAMILY_XTERM, "Ctrl+F7", {"\x1b[18;5~"}, {.base = {11, 10, 10}}},
+    {"tmux", FAMILY_XTERM, "Ctrl+Shift+F7", {"\x1b[18;6~"}, {.base = {9, 10, 10}}},
+    {"tmux", FAMILY_XTERM, "Alt+Shift+F7", {"\x1b[18;4~"}, {.base = {9, 9, 9}}},
+    {"tmux", FAMILY_XTERM, "1 2 Home 9", {"1", "2", "\x1b[1~", "9"}, {.integ = {92, 0, 0}}},
+    {"tmux", FAMILY_XTERM, "1 2 Home End 9", {"1", "2", "\x1b[1~", "\x1b[4~", "9"}, {.integ = {129, 0, 0}}},
+    // Alt+1 as an ESC prefix: 4 becomes 0.25, times 8 gives 2.
+    {"tmux", FAMILY_XTERM, "4 Alt+1 * 8 =", {"4", "\x1b" "1", "*", "8", "="},
+     {.integ = {0, 8, 2}, .operation = MUL, .line = OP_2}},
+    // Ctrl+M cannot be told from Enter: both calculate.
+    {"tmux", FAMILY_XTERM, "2 + 3 Ctrl+M", {"2", "+", "3", "\r"},
+     {.integ = {2, 3, 5}, .operation = ADD, .line = OP_2}},
+    {"tmux", FAMILY_XTERM, "Alt+F10", {"\x1b[21;3~"}, {.quit = true}},
+
+    // GNU screen (TERM screen): SS3 F1..F4; Ctrl+A reaches the program as "C-a a".
+    {"screen", FAMILY_XTERM, "F2", {"\x1bOQ"}, {.base = {2, 10, 10}}},
+    {"screen", FAMILY_XTERM, "Shift+F2", {"\x1b[1;2Q"}, {.base = {2, 2, 2}}},
+    {"screen", FAMILY_XTERM, "5 C-a a 3 Enter", {"5", "\x01", "3", "\r"},
+     {.integ = {5, 3, 8}, .operation = ADD, .line = OP_2}},
+    {"screen", FAMILY_XTERM, "Alt+F10", {"\x1b[21;3~"}, {.quit = true}},
+
+    // The Linux console (TERM linux) with Debian's console-setup keymap.
+    {"linux", FAMILY_LINUX, "F1 Esc F8", {"\x1b[[A", "\x1b", "\x1b[19~"}, {.base = {16, 10, 10}}},
+    {"linux", FAMILY_LINUX, "F5 1 6 Enter", {"\x1b[[E", "1", "6", "\r"}, {.base = {16, 10, 10}}},
+    {"linux", FAMILY_LINUX, "Shift+F2 (F14)", {"\x1b[26~"}, {.base = {2, 2, 2}}},
+    {"linux", FAMILY_LINUX, "Shift+F7 (F19)", {"\x1b[33~"}, {.base = {16, 16, 16}}},
+    {"linux", FAMILY_LINUX, "1 2 Home 9", {"1", "2", "\x1b[1~", "9"}, {.integ = {92, 0, 0}}},
+    // Alt+Fn switches consoles: Esc before the key (within the escape timeout) is the way through.
+    {"linux", FAMILY_LINUX, "Esc Shift+F7", {"\x1b\x1b[33~"}, {.base = {9, 9, 9}}},
+    {"linux", FAMILY_LINUX, "Esc F10", {"\x1b\x1b[21~"}, {.quit = true}},
+
+    // VTE (xfce4-terminal, GNOME Terminal; TERM xterm-256color).
+    {"vte", FAMILY_XTERM, "Ctrl+F7", {"\x1b[18;5~"}, {.base = {11, 10, 10}}},
+    {"vte", FAMILY_XTERM, "Alt+F7", {"\x1b[18;3~"}, {.base = {11, 11, 11}}},
+    // Shift+F3 shares its bytes with a cursor position report for row 1, column 2.
+    {"vte", FAMILY_XTERM, "7 Down Shift+F3", {"7", "\x1b[B", "\x1b[1;2R"}, {.integ = {7, 7, 0}, .line = OP_2}},
+    {"vte", FAMILY_XTERM, "1 2 Home 9 (keypad mode)", {"1", "2", "\x1bOH", "9"}, {.integ = {92, 0, 0}}},
+    {"vte", FAMILY_XTERM, "Esc F10", {"\x1b\x1b[21~"}, {.quit = true}},
+};
+
+// The bytes with ESC shown as \E and other controls in hex.
+std::string Shown(std::string_view bytes) {
+    std::string text;
+    for (unsigned char b : bytes) {
+        char hex[8];
+        if (b == 0x1B) {
+            text += "\\E";
+        } else if (b < 0x20 || b >= 0x7F) {
+            std::snprintf(hex, sizeof hex, "\\x%02x", b);
+            text += hex;
+        } else {
+            text += static_cast<char>(b);
+        }
+    }
+    return text;
+}
+
+// Decode one write as the terminal backend does: until its bytes are used
+// up, the last key after the escape timeout.
+std::vector<PC_KEY> DecodeWrite(std::string_view write, int16_t family, std::string& problem) {
+    std::vector<PC_KEY> keys;
+    DECODER_PROFILE profile{true, family};
+    std::span<const uint8_t> rest(reinterpret_cast<const uint8_t*>(write.data()), write.size());
+    while (!rest.empty()) {
+        DECODED d = DecodeKey(rest, false, profile);
+        if (d.status == DECODE_PARTIAL) d = DecodeKey(rest, true, profile);
+        if (d.status != DECODE_KEY) {
+            problem = "no key from " + Shown(write);
+            return keys;
+        }
+        keys.push_back(d.key);
+        rest = rest.subspan(static_cast<size_t>(d.consumed));
+    }
+    return keys;
+}
+
+TEST(ByteReplay, MeasuredTerminalBytesHaveTheirKeysEffects) {
+    for (const REPLAY_ROW& row : REPLAY_ROWS) {
+        SCOPED_TRACE(std::string(row.terminal) + ": " + row.keys);
+        Harness h;
+        std::string problem;
+        for (std::string_view write : row.writes) {
+            for (const PC_KEY& key : DecodeWrite(write, row.family, problem)) h.Press(key);
+        }
+        EXPECT_EQ(problem, "");
+        h.Run();
+        const EFFECT& want = row.effect;
+        EXPECT_EQ(h.Quit(), want.quit);
+        if (want.quit) continue;
+        for (int l = OP_1; l <= RES; ++l) {
+            EXPECT_EQ(h.state.base[l], want.base[l]) << "base of line " << l;
+            EXPECT_EQ(h.state.integ[l], want.integ[l]) << "integer part of line " << l;
+        }
+        EXPECT_EQ(h.state.operation, want.operation);
+        EXPECT_EQ(h.state.line, want.line);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,376 @@
+# Types every key of the key map into a real X terminal on a virtual display
+# and checks, through the program's key log, that each arrives as its PC key.
+# Usage: python3 xkeys.py xterm|kitty|urxvt PATH/TO/tervan
+import difflib
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+KEY_DELAY_MS = 50     # between typed keys: keeps a lone Esc apart from the next key
+MODE_PAUSE = 0.3      # after a key that opens or closes a prompt or the help pages
+START_TIMEOUT = 30.0  # seconds for the terminal and the program to come up
+
+# PC keys as (ch, scan, make, shift held). The shift bit is compared for
+# extended keys only: ctrl-F7 and alt-F7 read it, and for a character the
+# terminal may or may not report the Shift that produced it.
+MAKE_ENTER = 0x1C
+MAKE_M = 0x32
+
+
+def char(c):
+    return (ord(c), 0, 0, False)
+
+
+def ctrl(letter):
+    return (ord(letter) & 0x1F, 0, 0, False)
+
+
+def ext(scan, shifted=False):
+    return (0, scan, scan, shifted)
+
+
+ENTER = (13, 0, MAKE_ENTER, False)
+CTRL_M = (13, 0, MAKE_M, False)
+ESC = char('\x1b')
+BACKSPACE = (8, 0, 0, False)
+TAB = char('\t')
+
+HOME, UP, PGUP, LEFT, RIGHT, END, DOWN, PGDN, INS, DEL = 71, 72, 73, 75, 77, 79, 80, 81, 82, 83
+ALT1 = 120
+
+
+def fkey(n, mod=''):
+    """Scan code of Fn alone, with Shift (s), Ctrl (c) or Alt (a)."""
+    first = {'': 59, 's': 84, 'c': 94, 'a': 104}[mod]
+    return first + n - 1
+
+
+# Keys that open a mode, and the keys that close it again (typed and logged).
+CLOSERS = {
+    'F1': [('Escape', ESC)],
+    'F5': [('Return', ENTER)],
+    'shift+F5': [('Return', ENTER)],
+    'ctrl+F5': [('Return', ENTER)],
+    'alt+F5': [('Return', ENTER)],
+    # The count prompt takes Enter (default count), then the key to repeat.
+    'shift+F6': [('Return', ENTER), ('Right', ext(RIGHT))],
+}
+
+PROBE = ('Next', ext(PGDN))  # PgDn: ignored on the main screen
+
+
+def key_script():
+    """The keys to type in order: (key, expected PC key or None for nothing).
+    A key is an xdotool key name, or <NAME> for the physical key of that XKB name."""
+    keys = []
+    keys += [(d, char(d)) for d in '0123456789']
+    keys += [(c, char(c)) for c in 'abcdefghijklmnopqrstuvwxyz']
+    keys += [(c, char(c)) for c in 'ABCDEFGHIJKLMNOPQRSTUVWXYZ']
+    keys += [('dollar', char('$')), ('asterisk', char('*')), ('plus', char('+')), ('minus', char('-')),
+             ('slash', char('/')), ('asciicircum', char('^')), ('space', char(' ')), ('period', char('.')),
+             ('equal', char('='))]
+    keys += [('ctrl+' + c, ctrl(c)) for c in 'asdprn']
+    keys += [('ctrl+m', CTRL_M), ('Return', ENTER), ('Tab', TAB), ('BackSpace', BACKSPACE)]
+    # Every function key alone and with each modifier, the ignored ones
+    # included; Alt-F10 quits, so it comes last of all.
+    for mod, prefix in (('', ''), ('s', 'shift+'), ('c', 'ctrl+'), ('a', 'alt+')):
+        for n in range(1, 11 if mod != 'a' else 10):
+            keys.append((prefix + 'F%d' % n, ext(fkey(n, mod), mod == 's')))
+    keys += [('ctrl+shift+F7', ext(fkey(7, 'c'), True)), ('alt+shift+F7', ext(fkey(7, 'a'), True))]
+    keys += [('Home', ext(HOME)), ('End', ext(END)), ('Up', ext(UP)), ('Down', ext(DOWN)),
+             ('Left', ext(LEFT)), ('Right', ext(RIGHT)), ('Prior', ext(PGUP)), ('Next', ext(PGDN)),
+             ('Insert', ext(INS)), ('Delete', ext(DEL)), ('alt+1', ext(ALT1))]
+    # The numeric keypad by physical key (xdotool would toggle Num Lock to
+    # reach a keysym): first with Num Lock on, then off. Xvfb starts with it off;
+    # Num Lock itself sends nothing.
+    keys.append(('Num_Lock', None))
+    keys += [('<KP%d>' % d, char(str(d))) for d in range(10)]
+    keys += [('<KPDL>', char('.')), ('<KPAD>', char('+')), ('<KPSU>', char('-')), ('<KPMU>', char('*')),
+             ('<KPDV>', char('/')), ('<KPEN>', ENTER)]
+    keys.append(('Num_Lock', None))
+    keys += [('<KP7>', ext(HOME)), ('<KP1>', ext(END)), ('<KP8>', ext(UP)), ('<KP2>', ext(DOWN)),
+             ('<KP4>', ext(LEFT)), ('<KP6>', ext(RIGHT)), ('<KP9>', ext(PGUP)), ('<KP3>', ext(PGDN)),
+             ('<KP0>', ext(INS)), ('<KPDL>', ext(DEL))]
+    return keys
+
+
+# What each terminal really does where it differs from the PC: the key name
+# mapped to the PC keys that arrive instead (an empty list: nothing arrives).
+TERMINAL_DIFFERENCES = {
+    'xterm': {},
+    'kitty': {
+        # A default shortcut (focus_visible_window) swallows it; kitty also binds
+        # Ctrl+Shift+F1, F2, F5, F6, F8, F10 and F11, which the key map does not use.
+        'ctrl+shift+F7': [],
+    },
+    'urxvt': {
+        # No mode tells Ctrl+M from Enter: both send CR.
+        'ctrl+m': [ENTER],
+    },
+}
+
+
+def terminal_command(name, title, wrapper):
+    if name == 'xterm':
+        return ['xterm', '-name', title, '-geometry', '100x30', '-e', 'sh', '-c', wrapper]
+    if name == 'kitty':
+        return ['kitty', '--config', 'NONE', '-o', 'linux_display_server=x11', '-o', 'remember_window_size=no',
+                '-o', 'initial_window_width=100c', '-o', 'initial_window_height=30c', '--name', title,
+                '--class', title, 'sh', '-c', wrapper]
+    if name == 'urxvt':
+        return ['urxvt', '-name', title, '-geometry', '100x30', '-e', 'sh', '-c', wrapper]
+    raise SystemExit('unknown terminal ' + name)
+
+
+class Failure(Exception):
+    pass
+
+
+def start_display(work):
+    """Start Xvfb on a free display picked from our process id; return (process, display)."""
+    first = 100 + os.getpid() % 800
+    for number in range(first, first + 60):
+        if os.path.exists('/tmp/.X%d-lock' % number) or os.path.exists('/tmp/.X11-unix/X%d' % number):
+            continue
+        log = open(os.path.join(work, 'xvfb.log'), 'w')
+        server = subprocess.Popen(['Xvfb', ':%d' % number, '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+                                  stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+        deadline = time.time() + 10
+        while time.time() < deadline and server.poll() is None:
+            # The lock file names the server that won the display.
+            if os.path.exists('/tmp/.X11-unix/X%d' % number) and lock_owner(number) == server.pid:
+                return server, ':%d' % number
+            time.sleep(0.05)
+        stop(server)  # lost a race for the display, or failed: try the next one
+    raise Failure('no free X display for Xvfb')
+
+
+def lock_owner(number):
+    try:
+        with open('/tmp/.X%d-lock' % number) as lock:
+            return int(lock.read().strip() or 0)
+    except (OSError, ValueError):
+        return 0
+
+
+def stop(process):
+    if process is None or process.poll() is not None:
+        return
+    try:
+        os.killpg(process.pid, signal.SIGTERM)
+        process.wait(timeout=5)
+    except (ProcessLookupError, subprocess.TimeoutExpired):
+        try:
+            os.killpg(process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        process.wait()
+
+
+def xdotool(env, *args):
+    return subprocess.run(['xdotool', *args], env=env, capture_output=True, text=True, timeout=120)
+
+
+def find_window(env, title):
+    deadline = time.time() + START_TIMEOUT
+    while time.time() < deadline:
+        found = xdotool(env, 'search', '--onlyvisible', '--classname', title).stdout.split()
+        if found:
+            return found[0]
+        time.sleep(0.2)
+    raise Failure('the terminal window did not appear')
+
+
+def tail(path, lines=20):
+    if not os.path.exists(path):
+        return ''
+    with open(path, errors='replace') as text:
+        return ''.join(text.readlines()[-lines:])
+
+
+LOG_LINE = re.compile(r'^bytes((?: [0-9a-f]{2})*) -> (?:key ch=(\d+) scan=(\d+) shift=(\d+) make=(\d+)|dropped)$')
+
+
+def read_log(path):
+    """The key log as (bytes text, PC key or 'dropped') pairs."""
+    if not os.path.exists(path):
+        return []
+    entries = []
+    with open(path) as log:
+        for line in log:
+            match = LOG_LINE.match(line.rstrip('\n'))
+            if not match:
+                raise Failure('unreadable key log line: ' + line)
+            raw = match.group(1).strip()
+            if match.group(2) is None:
+                entries.append((raw, 'dropped'))
+                continue
+            ch, scan, shift, make = (int(match.group(i)) for i in range(2, 6))
+            entries.append((raw, (ch, scan, make, scan != 0 and (shift & 3) != 0)))
+    return entries
+
+
+def comparable(key):
+    """Drop the shift bit of an ordinary key (see the PC key tuples above)."""
+    if key == 'dropped' or key[1] != 0:
+        return key
+    return (key[0], key[1], key[2], False)
+
+
+def describe(key):
+    if key == 'dropped':
+        return 'dropped'
+    ch, scan, make, shifted = key
+    text = 'ch=%d scan=%d make=%d' % (ch, scan, make)
+    return text + (' shift' if shifted else '')
+
+
+def wait_until(predicate, timeout, what):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if predicate():
+            return
+        time.sleep(0.05)
+    raise Failure('timed out: ' + what)
+
+
+def probe_until_ready(env, log_path):
+    """Type PgDn until the program logs a key, then wait for the log to settle.
+    Returns the number of probe entries."""
+    deadline = time.time() + START_TIMEOUT
+    while not read_log(log_path):
+        if time.time() > deadline:
+            raise Failure('the program logged no key')
+        xdotool(env, 'key', PROBE[0])
+        time.sleep(0.4)
+    count = -1
+    while count != len(read_log(log_path)):
+        count = len(read_log(log_path))
+        time.sleep(0.6)
+    entries = read_log(log_path)
+    if any(comparable(key) != PROBE[1] for _, key in entries):
+        raise Failure('probe keys arrived wrongly: %r' % entries)
+    return len(entries)
+
+
+def expected_keys(terminal):
+    """The typing plan and the keys expected in the log, with the closing keys."""
+    differences = TERMINAL_DIFFERENCES[terminal]
+    plan = []      # (key name, pause after it)
+    expected = []  # (key name, PC key)
+    num_lock = False
+    for name, key in key_script() + [('alt+F10', ext(fkey(10, 'a')))]:
+        closers = CLOSERS.get(name, [])
+        plan.append((name, MODE_PAUSE if closers else 0))
+        num_lock ^= name == 'Num_Lock'
+        label = name + (' (Num Lock %s)' % ('on' if num_lock else 'off') if name.startswith('<') else '')
+        expected += [(label, k) for k in differences.get(name, [key] if key else [])]
+        for closer, closer_key in closers:
+            plan.append((closer, MODE_PAUSE))
+            expected.append((closer + ' after ' + name, closer_key))
+    return plan, expected
+
+
+def keycodes(env):
+    """The keycodes of the display's XKB key names, such as <KP7>."""
+    keymap = subprocess.run(['xkbcomp', '-xkb', env['DISPLAY'], '-'], env=env, capture_output=True, text=True,
+                            timeout=30).stdout
+    return {name: code for name, code in re.findall(r'^\s*(<[A-Z0-9]+>)\s*=\s*(\d+);', keymap, re.M)}
+
+
+def type_plan(env, plan):
+    codes = keycodes(env)
+    batch = []
+    for name, pause in plan:
+        if name.startswith('<') and name not in codes:
+            raise Failure('the display has no key ' + name)
+        batch.append(codes.get(name, name))
+        if pause:
+            xdotool(env, 'key', '--delay', str(KEY_DELAY_MS), *batch)
+            batch = []
+            time.sleep(pause)
+    if batch:
+        xdotool(env, 'key', '--delay', str(KEY_DELAY_MS), *batch)
+
+
+def report_mismatch(expected, entries):
+    want = [comparable(key) for _, key in expected]
+    got = [comparable(key) for _, key in entries]
+    lines = []
+    for tag, i1, i2, j1, j2 in difflib.SequenceMatcher(None, want, got, autojunk=False).get_opcodes():
+        if tag == 'equal':
+            continue
+        for i in range(i1, i2):
+            lines.append('  expected %-28s %s' % (expected[i][0], describe(expected[i][1])))
+        for j in range(j1, j2):
+            lines.append('  got      %-28s %s' % ('bytes ' + entries[j][0], describe(entries[j][1])))
+        lines.append('')
+    return '\n'.join(lines)
+
+
+def run(terminal, binary):
+    for tool in ('Xvfb', 'xdotool', 'xkbcomp', terminal):
+        if shutil.which(tool) is None:
+            raise Failure(tool + ' is not installed (.ci/run installs it)')
+    work = tempfile.mkdtemp(prefix='tervan-x11-')
+    server = term = None
+    try:
+        server, display = start_display(work)
+        env = dict(os.environ, DISPLAY=display, LANG='C.UTF-8', LC_ALL='C.UTF-8')
+        for variable in ('TMUX', 'STY', 'WAYLAND_DISPLAY', 'TERVAN_KEYLOG'):
+            env.pop(variable, None)
+        log_path = os.path.join(work, 'keys.log')
+        status_path = os.path.join(work, 'status')
+        wrapper = 'TERVAN_KEYLOG=%s "%s"; echo $? > %s' % (log_path, os.path.abspath(binary), status_path)
+        title = 'tervanx11'
+        term_log = open(os.path.join(work, 'terminal.log'), 'w')
+        term = subprocess.Popen(terminal_command(terminal, title, wrapper), env=env, cwd=work, stdout=term_log,
+                                stderr=subprocess.STDOUT, start_new_session=True)
+        try:
+            window = find_window(env, title)
+            xdotool(env, 'mousemove', '--window', window, '100', '100')
+            xdotool(env, 'windowfocus', '--sync', window)
+            probes = probe_until_ready(env, log_path)
+        except Failure as failure:
+            raise Failure('%s\n--- %s output ---\n%s' % (failure, terminal, tail(term_log.name)))
+
+        plan, expected = expected_keys(terminal)
+        type_plan(env, plan)
+        wait_until(lambda: os.path.exists(status_path) and open(status_path).read().strip() != '', 20,
+                   'the program did not end after Alt-F10')
+        status = open(status_path).read().strip()
+        entries = read_log(log_path)[probes:]
+        problems = []
+        if [comparable(k) for _, k in entries] != [comparable(k) for _, k in expected]:
+            problems.append('keys arrived wrongly in %s:\n%s' % (terminal, report_mismatch(expected, entries)))
+        if status != '0':
+            problems.append('exit status %s after Alt-F10' % status)
+        if problems:
+            raise Failure('\n'.join(problems))
+        print('PASS: %d keys typed into %s arrived as their PC keys' % (len(expected), terminal))
+    finally:
+        stop(term)
+        stop(server)
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    if len(sys.argv) != 3:
+        raise SystemExit('usage: xkeys.py xterm|kitty|urxvt PATH/TO/tervan')
+    try:
+        run(sys.argv[1], sys.argv[2])
+    except subprocess.TimeoutExpired as timeout:
+        print('FAIL: %s' % timeout, file=sys.stderr)
+        sys.exit(1)
+    except Failure as failure:
+        print('FAIL: %s' % failure, file=sys.stderr)
+        sys.exit(1)
+
+
+if __name__ == '__main__':
+    main()
