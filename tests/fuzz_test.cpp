@@ -41,6 +41,55 @@ TEST(KeyFuzz, RandomKeysKeepEveryInvariant) {
     EXPECT_GT(total.quits, 0);
 }
 
+// Values at the edges that keys reach only through long calculations: the
+// largest integer part with a fraction that carries, fractions of exactly 1
+// and next to 0, in base 2 (31 digits, no leading slot) and base 36.
+void LargestCarries(CALC_STATE& s) {
+    s.integ[OP_1] = 2147483647;
+    s.fract[OP_1] = 1.0L - 0x1p-64L;
+    s.base[OP_1] = 2;
+    s.integ[OP_2] = 2147483646;
+    s.fract[OP_2] = 1.0L;
+    s.num_sign[OP_2] = NEG;
+    s.base[OP_2] = 36;
+}
+void Tiny(CALC_STATE& s) {
+    s.fract[OP_1] = 0x1p-16445L;  // the smallest extended value
+    s.fract[OP_2] = 1e-19L;
+    s.num_sign[OP_2] = NEG;
+    s.integ[RES] = 1;
+    s.fract[RES] = 1e-11L;
+}
+void Inverted(CALC_STATE& s) {
+    s.integ[OP_1] = 2147483647;
+    s.inv_fract[OP_1] = 1.0L / 2147483647;  // undoing the inversion brings back the largest value
+    s.fract[OP_2] = 0.5L;
+    s.inv_integ[OP_2] = 2;
+    s.base[RES] = 3;
+}
+
+TEST(KeyFuzz, RandomKeysFromEdgeValuesKeepEveryInvariant) {
+    const struct {
+        const char* name;
+        SETUP setup;
+    } starts[] = {{"largest carries", LargestCarries}, {"tiny", Tiny}, {"inverted", Inverted}};
+    std::vector<PC_KEY> keys(2 * 2000);
+    for (const auto& start : starts) {
+        for (uint64_t seed = 1; seed <= 10; ++seed) {
+            SEEDED_CHOOSER chooser(seed);
+            FUZZ_OPTIONS options{2000, keys, nullptr, start.setup};
+            FUZZ_RESULT r = FuzzRun(chooser, options);
+            if (r.failure.empty()) continue;
+            std::vector<PC_KEY> script(keys.begin(), keys.begin() + r.recorded);
+            auto fails = [&start](std::span<const PC_KEY> k) { return !Replay(k, start.setup).failure.empty(); };
+            std::vector<PC_KEY> small = Minimise(script, fails, 3000);
+            ADD_FAILURE() << start.name << ", seed " << seed << ", key " << r.keys << ":\n"
+                          << r.failure << "minimal script: " << KeysAsCode(small) << "\nit fails with:\n"
+                          << Replay(small, start.setup).failure;
+        }
+    }
+}
+
 // Minimising relies on a replay doing exactly what the chosen keys did.
 TEST(KeyFuzz, ReplayRepeatsARun) {
     std::vector<PC_KEY> keys(10000);

@@ -388,6 +388,7 @@ void Start(DRIVER& driver, TEXT_SCREEN& start) {
     TypeAheadClear();
     KeyboardReset();
     StartUp(driver.state);
+    if (driver.options.setup != nullptr) driver.options.setup(driver.state);
     start = Screen();
 }
 
@@ -436,9 +437,10 @@ FUZZ_RESULT FuzzRun(CHOOSER& chooser, const FUZZ_OPTIONS& options) {
     return driver.result;
 }
 
-FUZZ_RESULT Replay(std::span<const PC_KEY> keys) {
+FUZZ_RESULT Replay(std::span<const PC_KEY> keys, SETUP setup) {
     DRIVER driver;
     driver.script = keys;
+    driver.options.setup = setup;
     Drive(driver);
     return driver.result;
 }

@@ -59,10 +59,15 @@ bool SlowCalculation(const CALC_STATE& state);
 // would start a slow calculation are chosen again.
 PC_KEY ChooseKey(CHOOSER& chooser, KEY_CONTEXT context, const CALC_STATE& state);
 
+// Changes the state after start-up, before the first refresh: values that
+// only long calculations reach, for example.
+using SETUP = void (*)(CALC_STATE& state);
+
 struct FUZZ_OPTIONS {
     long max_keys = 0;                       // keys to read; the chooser may run out first
     std::span<PC_KEY> record;                // the script of the run, as far as there is room
     std::atomic<long>* progress = nullptr;   // entries recorded so far, for a watchdog
+    SETUP setup = nullptr;                   // applied at every start
 };
 
 // In a recorded script: the next key was typed ahead, found by a poll of the
@@ -83,7 +88,7 @@ struct FUZZ_RESULT {
 // screen; the run stops at the first failure. A quit starts the program anew.
 FUZZ_RESULT FuzzRun(CHOOSER& chooser, const FUZZ_OPTIONS& options);
 // The same run on a fixed key script.
-FUZZ_RESULT Replay(std::span<const PC_KEY> keys);
+FUZZ_RESULT Replay(std::span<const PC_KEY> keys, SETUP setup = nullptr);
 
 // Drop keys from a failing script as long as `fails` still holds, trying at
 // most `attempts` candidates; returns the shortest script found.
