@@ -152,7 +152,7 @@ PC_KEY ToggleClear(CHOOSER& chooser, const CALC_STATE&) {
 
 // Keys outside the key map (and, by chance, any other key): bytes the
 // dispatch drops, every scan code, and the all-zero key.
-PC_KEY Stray(CHOOSER& chooser, const CALC_STATE&) {
+PC_KEY StrayKey(CHOOSER& chooser) {
     switch (chooser.Below(4)) {
     case 0: return Key(static_cast<char>(1 + chooser.Below(255)));
     case 1: return Ext(static_cast<int>(chooser.Below(256)));
@@ -160,6 +160,8 @@ PC_KEY Stray(CHOOSER& chooser, const CALC_STATE&) {
     default: return PC_KEY{0, 0, 0, 0};
     }
 }
+
+PC_KEY Stray(CHOOSER& chooser, const CALC_STATE&) { return StrayKey(chooser); }
 
 PC_KEY QuitKey(CHOOSER&, const CALC_STATE&) { return Ext(aF10); }
 PC_KEY Help(CHOOSER&, const CALC_STATE&) { return Ext(F1); }
@@ -205,7 +207,7 @@ PC_KEY LineInputKey(CHOOSER& chooser) {
     case 6: return Key('\b');
     case 7: return Ext(LtArr);
     case 8: return Key(static_cast<char>(" +-x"[chooser.Below(4)]));
-    case 9: return Stray(chooser, CALC_STATE{});  // Stray looks at no state
+    case 9: return StrayKey(chooser);
     case 10: case 11: return Key(static_cast<char>('1' + chooser.Below(3)));
     default: return Key(DigitChar(chooser.Below(10)));
     }
