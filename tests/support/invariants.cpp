@@ -16,6 +16,8 @@ namespace {
 
 constexpr uint16_t GLOBAL_BITS = QUIT | OVERWRITE | SIGN_DISPLAY | COORD_DISPLAY | EQUAL_SIGN_DISPLAY;
 constexpr uint16_t REQUEST_BITS = MODIFIED_INTEG | MODIFIED_FRACT | RETURN_TO_ANCHOR | MOVE_BEFORE_LEFTMOST_DIGIT;
+constexpr uint16_t KNOWN_BITS = GLOBAL_BITS | REQUEST_BITS | COME_FROM_LEFT;
+constexpr int MAX_FRACT_DIGITS = 11;
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -51,7 +53,12 @@ void CheckValue(REPORT& r, const CALC_STATE& st) {
     if (!(st.fract[l] >= 0 && st.fract[l] <= 1)) r.Fail("fract outside 0..1");
     if (st.num_sign[l] != POS && st.num_sign[l] != NEG) r.Fail("num_sign neither POS nor NEG");
     if (st.integ[l] == 0 && st.fract[l] == 0 && st.num_sign[l] != POS) r.Fail("zero is not POS");
-    if (st.trailing_zeroes[l] < 0) r.Fail("trailing_zeroes negative");
+    if (st.trailing_zeroes[l] < 0 || st.trailing_zeroes[l] > MAX_FRACT_DIGITS) {
+        r.Fail("trailing_zeroes " + std::to_string(st.trailing_zeroes[l]) + " outside 0..11");
+    }
+    if (st.inv_integ[l] < 0 || !(st.inv_fract[l] >= 0 && st.inv_fract[l] <= 1)) {
+        r.Fail("inversion memory not a magnitude");
+    }
 }
 
 void CheckStrings(REPORT& r, const CALC_STATE& st) {
@@ -69,7 +76,12 @@ void CheckStrings(REPORT& r, const CALC_STATE& st) {
     for (size_t i = integ.size(); i < NUM_SIZE; ++i) {
         if (int_buf[i] != '\0') r.Fail("integer buffer not zero after its terminator");
     }
-    if (slot && st.locate[l][INTEG] != 0) r.Fail("leading slot without the cursor on it");
+    // The leading slot exists only for the key after a Left onto the leftmost
+    // digit of a non-zero integer on the current line.
+    if (slot && (st.line != l || st.field[l] != INTEG || st.locate[l][INTEG] != 0)) {
+        r.Fail("leading slot without the cursor on it");
+    }
+    if (slot && (st.integ[l] == 0 || !HasFlag(st, l, COME_FROM_LEFT))) r.Fail("leading slot not made by a Left");
 
     // Canonical: exactly what the values render to in the line's base.
     NUMBER expected{};
@@ -104,6 +116,24 @@ void CheckCursor(REPORT& r, const CALC_STATE& st) {
 void CheckFlags(REPORT& r, const CALC_STATE& st) {
     if ((st.flags[r.l] & REQUEST_BITS) != 0) r.Fail("refresh request flags left set");
     if (r.l != OP_1 && (st.flags[r.l] & GLOBAL_BITS) != 0) r.Fail("global switch set outside flags[OP_1]");
+    if ((st.flags[r.l] & ~KNOWN_BITS) != 0) r.Fail("unassigned flag bit set");
+}
+
+// The settings of the whole calculator, and the operator and equal-sign cells.
+void CheckGlobals(REPORT& r, const CALC_STATE& st) {
+    r.l = st.line;
+    if (st.operation < NUL || st.operation > ROT) r.Fail("operation " + std::to_string(st.operation) + " unknown");
+    if (st.num_case < UPPER || st.num_case > MIXED) r.Fail("num_case " + std::to_string(st.num_case) + " unknown");
+    // The operator keys write "x" and the division sign; a redraw "*" and "/".
+    static constexpr const char* GLYPHS[] = {" ", "+", "-", "x*", "\xF6/", "\x1E", "\xFB"};
+    uint8_t op_cell = CellAt(4, 12).ch;
+    if (st.operation >= NUL && st.operation <= ROT &&
+        std::string_view(GLYPHS[st.operation]).find(static_cast<char>(op_cell)) == std::string_view::npos) {
+        r.Fail("operator cell shows byte " + std::to_string(op_cell) + " for operation " +
+               std::to_string(st.operation));
+    }
+    char equal_cell = HasFlag(st, OP_1, EQUAL_SIGN_DISPLAY) ? '=' : ' ';
+    if (CellAt(4, 15).ch != equal_cell) r.Fail("equal-sign cell does not match EQUAL_SIGN_DISPLAY");
 }
 
 // Columns 8-76 of the line's row, as the state says they must read.
@@ -171,10 +201,33 @@ std::string CheckInvariants(const CALC_STATE& state) {
     if (state.line < OP_1 || state.line > RES) {
         r.Fail("current line out of range");
     } else {
-        r.l = state.line;
+        CheckGlobals(r, state);
         CheckScreenCursor(r, state);
     }
     return r.out.str();
+}
+
+std::string CheckFrame(const TEXT_SCREEN& start) {
+    auto where = [](int x, int y) { return "cell (" + std::to_string(x) + ", " + std::to_string(y) + ")"; };
+    std::string changed;
+    std::string coloured;
+    const auto& cells = Screen().cells;
+    const CELL& corner = cells[0];
+    for (int y = 1; y < SCREEN_ROWS; ++y) {
+        bool line_row = y == 10 || y == 13 || y == 16;
+        for (int x = 1; x <= SCREEN_COLS; ++x) {
+            size_t i = static_cast<size_t>((y - 1) * SCREEN_COLS + (x - 1));
+            const CELL& cell = cells[i];
+            bool changing = (line_row && x >= 8 && x <= 76) || (x == 4 && (y == 12 || y == 15));
+            if (changed.empty() && !changing && cell.ch != start.cells[i].ch) {
+                changed = where(x, y) + " changed to byte " + std::to_string(cell.ch) + "\n";
+            }
+            if (coloured.empty() && (cell.fg != corner.fg || cell.bg != corner.bg)) {
+                coloured = where(x, y) + " not in the colours of the screen\n";
+            }
+        }
+    }
+    return changed + coloured;
 }
 
 void WatchInvariants(Harness& h) {

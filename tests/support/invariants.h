@@ -9,9 +9,15 @@
 
 #include "harness.h"
 #include "number/state.h"
+#include "platform/console.h"
 
 // Empty when every invariant holds; otherwise one line per failure.
 std::string CheckInvariants(const CALC_STATE& state);
+
+// Empty when the main screen outside the three lines' text and the operator
+// and equal-sign cells still reads as it did at start (rows 1 to 24; the
+// message line is free), all in one pair of colours; else one line per cell.
+std::string CheckFrame(const TEXT_SCREEN& start);
 
 // Make every refresh of h's run check the invariants and report a failure
 // naming the refresh (1 is the refresh before the first key).
