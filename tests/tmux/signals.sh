@@ -1,8 +1,8 @@
-# SIGTERM, SIGHUP and SIGINT sent to a running calculator restore the
-# terminal before it dies.
+# SIGTERM, SIGHUP, SIGINT, SIGQUIT and a fatal SIGSEGV sent to a running
+# calculator restore the terminal before it dies.
 . "$(dirname "$0")/common.inc"
 
-for sig in TERM HUP INT; do
+for sig in TERM HUP INT QUIT SEGV; do
     start_tervan "$1" LANG=C.UTF-8
     wait_for 'Morvex v. 1.00'
     keys F8 Insert   # change the cursor shape and the line base first
