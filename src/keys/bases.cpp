@@ -16,30 +16,6 @@ constexpr int MIN_BASE = 2;
 constexpr int MAX_BASE = 36;
 constexpr int PROMPT_ROW = 25;
 
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Read a decimal integer from the start of text as a "%d" scan does:
-// white space, an optional sign, then digits. False when no digit follows.
-// The magnitude saturates instead of overflowing.
-bool ReadDecimal(std::string_view text, int* p_value) {
-    size_t i = 0;
-    while (i < text.size() && IsSpace(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    if (i == text.size() || !IsDecimalDigit(text[i])) return false;
-    constexpr int SATURATED = 1000000000;
-    int magnitude = 0;
-    for (; i < text.size() && IsDecimalDigit(text[i]); ++i) {
-        magnitude = std::min(SATURATED, magnitude * 10 + (text[i] - '0'));
-    }
-    *p_value = negative ? -magnitude : magnitude;
-    return true;
-}
-
 // Binary, decimal, hexadecimal and back; any other base goes to decimal.
 int8_t RotateBDH(int8_t b) {
     switch (b) {
@@ -97,10 +73,9 @@ ERROR ChangeBase(int8_t* p_current) {
     GotoXY(1, PROMPT_ROW);
     ClrEol();
 
-    size_t count = std::clamp<size_t>(static_cast<unsigned char>(base_str[1]), 0, base_str.size() - 3);
-    std::string_view text(base_str.data() + 2, count);
+    std::string_view text = LineText(base_str);
     int base_num = 0;
-    if (ReadDecimal(text, &base_num) && base_num >= MIN_BASE && base_num <= MAX_BASE) {
+    if (ScanDecimal(text, &base_num) && base_num >= MIN_BASE && base_num <= MAX_BASE) {
         *p_current = static_cast<int8_t>(base_num);
         return OK;
     }

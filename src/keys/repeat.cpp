@@ -29,7 +29,7 @@ int ReadCount(std::array<char, 5>& repeat_str) {
     Print("How many times to repeat (1-99)? ");
     LineInput(repeat_str);
     int repeat_num = 0;
-    if (std::sscanf(&repeat_str[2], "%d", &repeat_num) == 1 && repeat_num >= 1 && repeat_num <= MAX_COUNT) {
+    if (ScanDecimal(LineText(repeat_str), &repeat_num) && repeat_num >= 1 && repeat_num <= MAX_COUNT) {
         return repeat_num;
     }
     GotoXY(1, 25);

@@ -2,6 +2,8 @@
 // shift state and make code of the last key, and the buffered line input.
 #include "platform/keyboard.h"
 
+#include <algorithm>
+
 #include "platform/backend.h"
 #include "platform/bios.h"
 #include "platform/console.h"
@@ -68,4 +70,30 @@ void LineInput(std::span<char> buffer) {
     }
     buffer[1] = static_cast<char>(n);
     buffer[2 + n] = '\0';
+}
+
+std::string_view LineText(std::span<const char> buffer) {
+    if (buffer.size() < 3) return {};
+    size_t count = std::min<size_t>(static_cast<unsigned char>(buffer[1]), buffer.size() - 3);
+    return std::string_view(buffer.data() + 2, count);
+}
+
+bool ScanDecimal(std::string_view text, int* p_value) {
+    auto is_space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+    size_t i = 0;
+    while (i < text.size() && is_space(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i == text.size() || !is_digit(text[i])) return false;
+    constexpr int SATURATED = 1000000000;
+    int magnitude = 0;
+    for (; i < text.size() && is_digit(text[i]); ++i) {
+        magnitude = std::min(SATURATED, magnitude * 10 + (text[i] - '0'));
+    }
+    *p_value = negative ? -magnitude : magnitude;
+    return true;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 // A key as the PC keyboard delivers it.
 struct PC_KEY {
@@ -37,3 +38,9 @@ void KeyboardReset();
 // buffer[1] receives the count, the text starts at buffer[2], NUL-terminated.
 // Echoes with the colour output; Backspace and Left erase, Enter ends.
 void LineInput(std::span<char> buffer);
+// The text that LineInput stored in buffer.
+std::string_view LineText(std::span<const char> buffer);
+// Read a decimal integer from the start of text as a "%d" scan does: white
+// space, an optional sign, then digits. False when no digit follows. The
+// magnitude saturates instead of overflowing.
+bool ScanDecimal(std::string_view text, int* p_value);
