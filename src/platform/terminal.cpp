@@ -45,7 +45,6 @@ struct TERMINAL {
     bool colours = false;
     bool default_colours = false;
     bool linux_console = false;
-    bool cursor_shape_set = false;
     bool too_small = false;
     bool force_redraw = true;
     DECODER_PROFILE profile{};
@@ -55,14 +54,17 @@ struct TERMINAL {
     short next_pair = 1;
     std::vector<uint8_t> input;
     int key_log = -1;
-    // Everything that undoes our start-up sequences, for the signal handler.
-    std::string restore;
+    // Built once at start-up, read by the signal handler too: what undoes our
+    // start-up sequences, and what endwin would send on leaving.
+    std::string undo;
+    std::string leave;
 };
 
 TERMINAL tty;
 
 int signal_pipe[2] = {-1, -1};
 volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t cursor_shape_set = 0;
 
 // Write all of text to the terminal, retrying short writes.
 void WriteAll(std::string_view text) {
@@ -88,10 +90,15 @@ void OnResize(int) {
     errno = saved;
 }
 
+// The terminal's own cursor style again.
+const char* CursorReset() { return tty.linux_console ? "\x1b[?0c" : "\x1b[0 q"; }
+
 // Terminate and fatal signals: restore the terminal, then die by the signal.
 void OnFatal(int sig) {
     if (tty.open) {
-        (void)!write(STDOUT_FILENO, tty.restore.data(), tty.restore.size());
+        if (cursor_shape_set) (void)!write(STDOUT_FILENO, CursorReset(), std::strlen(CursorReset()));
+        (void)!write(STDOUT_FILENO, tty.undo.data(), tty.undo.size());
+        (void)!write(STDOUT_FILENO, tty.leave.data(), tty.leave.size());
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &tty.saved_termios);
     }
     signal(sig, SIG_DFL);
@@ -125,30 +132,24 @@ void SendStartSequences() {
     if (tty.linux_console) {
         start += "\x1b[10;200]";  // bell pitch 200 Hz
         start += "\x1b[11;70]";   // bell duration 70 ms
-        tty.restore = "\x1b[10]\x1b[11]";
+        tty.undo = "\x1b[10]\x1b[11]";
     } else {
         start += "\x1b[?1036s";   // save metaSendsEscape
         start += "\x1b[?1036h";   // Alt sends an ESC prefix instead of an 8-bit character
         start += "\x1b[>4;2m";    // modifyOtherKeys 2: Ctrl-M apart from Enter
         start += "\x1b[>1u";      // kitty keyboard protocol: disambiguate
-        tty.restore = "\x1b[<u";        // pop the kitty flags
-        tty.restore += "\x1b[>4m";      // modifyOtherKeys off
-        tty.restore += "\x1b[?1036r";   // restore metaSendsEscape
+        tty.undo = "\x1b[<u";        // pop the kitty flags
+        tty.undo += "\x1b[>4m";      // modifyOtherKeys off
+        tty.undo += "\x1b[?1036r";   // restore metaSendsEscape
     }
     WriteAll(start);
     // What endwin would do, for a process that dies by a signal.
-    tty.restore += Capability("sgr0") + Capability("cnorm") + Capability("rmcup");
+    tty.leave = Capability("sgr0") + Capability("cnorm") + Capability("rmcup");
 }
 
 void SendRestoreSequences() {
-    std::string text;
-    if (tty.cursor_shape_set) text += tty.linux_console ? "\x1b[?0c" : "\x1b[0 q";
-    if (tty.linux_console) {
-        text += "\x1b[10]\x1b[11]";
-    } else {
-        text += "\x1b[<u\x1b[>4m\x1b[?1036r";
-    }
-    WriteAll(text);
+    if (cursor_shape_set) WriteAll(CursorReset());
+    WriteAll(tty.undo);
 }
 
 short ColourOf(int8_t colour, bool foreground, attr_t& attrs) {
@@ -318,7 +319,7 @@ public:
         bool underline = first_line >= 13;
         if (tty.linux_console) WriteAll(underline ? "\x1b[?2c" : "\x1b[?6c");
         else WriteAll(underline ? "\x1b[4 q" : "\x1b[2 q");
-        tty.cursor_shape_set = true;
+        cursor_shape_set = 1;
     }
     void Sound(int) override {
         PresentScreen();
