@@ -332,6 +332,11 @@ public:
         }
     }
     void NoSound() override {}
+    int64_t NowMs() override {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    }
 };
 
 TerminalBackendImpl backend;
