@@ -10,6 +10,7 @@
 #include "keys/bases.h"
 #include "keys/edit.h"
 #include "keys/operators.h"
+#include "keys/paste.h"
 #include "keys/toggles.h"
 #include "platform/backend.h"
 #include "platform/console.h"
@@ -112,6 +113,7 @@ HANDLER ScanHandler(int16_t aux_byte) {
     case aF7: return RotFulAll;
     case aF10: return Quit;
     case alt1: return InvertKey;
+    case PASTE: return PasteKey;
     default: return nullptr;
     }
 }

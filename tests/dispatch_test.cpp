@@ -9,6 +9,7 @@
 #include "keys/bases.h"
 #include "keys/edit.h"
 #include "keys/operators.h"
+#include "keys/paste.h"
 #include "keys/toggles.h"
 #include "platform/console.h"
 #include "tervan.h"
@@ -38,7 +39,7 @@ std::map<int, HANDLER> ExpectedScans() {
             {sF4, CoorDisp},        {sF5, ChngBasAll},  {sF6, RepeatCmd},   {sF7, RotBDHAll},
             {sF8, HexAll},          {sF9, ClrAll},      {sF10, DecAll},     {cF3, CopyAndCalculate},
             {cF4, SignDisp},        {cF5, AltrBasCur},  {cF7, RotFulCur},   {aF5, AltrBasAll},
-            {aF7, RotFulAll},       {aF10, Quit},       {alt1, InvertKey}};
+            {aF7, RotFulAll},       {aF10, Quit},       {alt1, InvertKey},  {PASTE, PasteKey}};
 }
 
 TEST(Dispatch, EveryByteReachesItsHandlerOrNone) {
