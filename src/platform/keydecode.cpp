@@ -597,7 +597,7 @@ STEP StringEscapeByte(KEY_DECODER& d, uint8_t b) {
 }
 
 void KeepPasteByte(KEY_DECODER& d, char c) {
-    if (d.paste_length < PASTE_KEPT) {
+    if (static_cast<size_t>(d.paste_length) < PASTE_KEPT) {
         d.paste[static_cast<size_t>(d.paste_length++)] = c;
     } else {
         d.paste_cut = true;

@@ -19,9 +19,6 @@ struct DECODER_PROFILE {
 
 enum DECODE_STATUS : int16_t { DECODE_NONE, DECODE_KEY, DECODE_PARTIAL, DECODE_DROPPED, DECODE_PASTE };
 
-// How much of a bracketed paste's text is kept; the rest is only noted.
-constexpr int PASTE_KEPT = 128;
-
 struct DECODED {
     int16_t status;  // DECODE_STATUS
     int consumed;    // bytes of this call used
@@ -72,7 +69,7 @@ struct KEY_DECODER {
     uint8_t low = 0, high = 0;  // the range of the next continuation byte
     // Bracketed paste.
     int8_t end_matched = 0;  // bytes of the closing ESC [ 2 0 1 ~ seen
-    int16_t paste_length = 0;
+    int16_t paste_length = 0;  // at most PASTE_KEPT (keyboard.h)
     bool paste_cut = false;
     std::array<char, PASTE_KEPT> paste{};
 };
