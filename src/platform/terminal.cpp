@@ -65,8 +65,10 @@ struct TERMINAL {
     size_t log_bytes = 0;
     int key_log = -1;
     // Built once at start-up, read by the signal handler too: what undoes our
-    // start-up sequences, and what endwin would send on leaving.
+    // start-up sequences, what clears the screen in the terminal's default
+    // colours, and what endwin would send on leaving.
     std::string undo;
+    std::string wipe;
     std::string leave;
 };
 
@@ -108,6 +110,7 @@ void OnFatal(int sig) {
     if (tty.open) {
         if (cursor_shape_set) (void)!write(STDOUT_FILENO, CursorReset(), std::strlen(CursorReset()));
         (void)!write(STDOUT_FILENO, tty.undo.data(), tty.undo.size());
+        (void)!write(STDOUT_FILENO, tty.wipe.data(), tty.wipe.size());
         (void)!write(STDOUT_FILENO, tty.leave.data(), tty.leave.size());
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &tty.saved_termios);
     }
@@ -153,6 +156,9 @@ void SendStartSequences() {
         tty.undo += "\x1b[?1036r";   // restore metaSendsEscape
     }
     WriteAll(start);
+    // Nothing of the calculator may stay where there is no alternate screen
+    // (GNU screen with altscreen off): clear in the default colours.
+    tty.wipe = Capability("op") + Capability("sgr0") + Capability("clear");
     // What endwin would do, for a process that dies by a signal.
     tty.leave = Capability("sgr0") + Capability("cnorm") + Capability("rmcup");
 }
@@ -455,8 +461,8 @@ bool TerminalOpen(std::string& error) {
 
 void TerminalClose() {
     if (!tty.open) return;
-    PresentScreen();  // the last screen (empty after Alt-F10) stays where there is no alternate screen
     SendRestoreSequences();
+    WriteAll(tty.wipe);
     endwin();
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &tty.saved_termios);
     tty.open = false;
