@@ -44,15 +44,29 @@ start=$(date +%s)
     || { grep -v '^ *[0-9]*/[0-9]* Test.*Passed' "$work/ctest.log" | tail -n 80; fail "tests under qemu-aarch64"; }
 echo "arm64 tests under qemu: $(grep 'tests passed' "$work/ctest.log"), $(( $(date +%s) - start )) s"
 
+failed=0
 # The same seeded key sessions: one screen digest per key, the last screens.
 "$native/tests/crosscheck" sessions 1 "$SESSIONS" "$SESSION_KEYS" >"$work/sessions.native" || fail "native sessions"
 arm "$cross/tests/crosscheck" sessions 1 "$SESSIONS" "$SESSION_KEYS" >"$work/sessions.arm64" || fail "arm64 sessions"
 if ! cmp -s "$work/sessions.native" "$work/sessions.arm64"; then
-    echo "first differences (native <, arm64 >):" >&2
-    diff "$work/sessions.native" "$work/sessions.arm64" | head -n 40 >&2
-    fail "key sessions differ between the architectures"
+    # The first screen that differs, "SEED.WAIT DIGEST", shown in full.
+    first=$(diff "$work/sessions.native" "$work/sessions.arm64" | sed -n 's/^< \([0-9]*\)\.\([0-9]*\) .*/\1 \2/p' | head -n 1)
+    if [ -n "$first" ]; then
+        set -- $first
+        "$native/tests/crosscheck" screen "$1" "$SESSION_KEYS" "$2" >"$work/screen.native"
+        arm "$cross/tests/crosscheck" screen "$1" "$SESSION_KEYS" "$2" >"$work/screen.arm64"
+        echo "session $1, before key $2: the screen here (<) and on arm64 (>):" >&2
+        diff "$work/screen.native" "$work/screen.arm64" >&2
+        echo "native screen:" >&2
+        cat "$work/screen.native" >&2
+    else
+        diff "$work/sessions.native" "$work/sessions.arm64" | head -n 40 >&2
+    fi
+    echo "FAIL: key sessions differ between the architectures" >&2
+    failed=1
+else
+    echo "key sessions: $SESSIONS x $SESSION_KEYS keys, $(wc -l <"$work/sessions.native") lines identical"
 fi
-echo "key sessions: $SESSIONS x $SESSION_KEYS keys, $(wc -l <"$work/sessions.native") lines identical"
 
 # The same expressions through tervan -e; results and messages in order.
 "$native/tests/crosscheck" expressions 1 "$EXPRESSIONS" >"$work/expressions" || fail "expressions"
@@ -64,8 +78,11 @@ if ! cmp -s "$work/eval.native" "$work/eval.arm64"; then
     echo "first differences (expression: native | arm64):" >&2
     paste -d '\t' "$work/expressions" "$work/eval.native" "$work/eval.arm64" |
         awk -F '\t' '$2 != $3 { print $1 ": " $2 " | " $3 }' | head -n 20 >&2
-    fail "tervan -e outputs differ between the architectures"
+    echo "FAIL: tervan -e outputs differ between the architectures" >&2
+    failed=1
+else
+    results=$(grep -c -v '^tervan: \|^status ' "$work/eval.native")
+    echo "tervan -e: $EXPRESSIONS expressions identical ($results results, the rest calculator errors)"
 fi
-results=$(grep -c -v '^tervan: \|^status ' "$work/eval.native")
-echo "tervan -e: $EXPRESSIONS expressions identical ($results results, the rest calculator errors)"
+[ "$failed" = 0 ] || exit 1
 echo PASS

@@ -2,6 +2,9 @@
 //   crosscheck sessions FIRST_SEED COUNT KEYS
 //     seeded random key sessions on the headless backend; one line per key
 //     read with a digest of the screen shown, and each session's last screen;
+//   crosscheck screen SEED KEYS WAIT
+//     the whole screen of one session as the program waits for key WAIT
+//     (numbered from 0), to show where two builds part;
 //   crosscheck expressions SEED COUNT
 //     seeded random expressions for tervan -e, one per line, edge values and
 //     real powers among them.
@@ -60,6 +63,18 @@ int Sessions(uint64_t first_seed, uint64_t count, long keys) {
                     r.quits, r.failure.empty() ? "" : ", failed: ", r.failure.c_str());
         PrintScreen();
     }
+    return 0;
+}
+
+int OneScreen(uint64_t seed, long keys, long wait) {
+    long waits = 0;
+    FUZZ_OPTIONS options;
+    options.max_keys = keys;
+    options.on_wait = [&] {
+        if (waits++ == wait) PrintScreen();
+    };
+    SEEDED_CHOOSER chooser(seed);
+    FuzzRun(chooser, options);
     return 0;
 }
 
@@ -146,7 +161,9 @@ int Expressions(uint64_t seed, long count) {
 }
 
 int Usage() {
-    std::fputs("usage: crosscheck sessions FIRST_SEED COUNT KEYS | crosscheck expressions SEED COUNT\n", stderr);
+    std::fputs("usage: crosscheck sessions FIRST_SEED COUNT KEYS | crosscheck screen SEED KEYS WAIT |\n"
+               "       crosscheck expressions SEED COUNT\n",
+               stderr);
     return 2;
 }
 
@@ -157,6 +174,10 @@ int main(int argc, char** argv) {
     if (mode == "sessions" && argc == 5) {
         return Sessions(std::strtoull(argv[2], nullptr, 10), std::strtoull(argv[3], nullptr, 10),
                         std::strtol(argv[4], nullptr, 10));
+    }
+    if (mode == "screen" && argc == 5) {
+        return OneScreen(std::strtoull(argv[2], nullptr, 10), std::strtol(argv[3], nullptr, 10),
+                         std::strtol(argv[4], nullptr, 10));
     }
     if (mode == "expressions" && argc == 4) {
         return Expressions(std::strtoull(argv[2], nullptr, 10), std::strtol(argv[3], nullptr, 10));
