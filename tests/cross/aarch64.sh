@@ -14,7 +14,7 @@ sysroot=/usr/aarch64-linux-gnu
 jobs=$(nproc 2>/dev/null || echo 4)
 
 SESSIONS=${SESSIONS:-20}
-SESSION_KEYS=${SESSION_KEYS:-1000}
+SESSION_KEYS=${SESSION_KEYS:-2500}
 EXPRESSIONS=${EXPRESSIONS:-5000}
 
 for tool in aarch64-linux-gnu-g++ qemu-aarch64; do
