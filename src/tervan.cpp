@@ -2,16 +2,18 @@
 // that many handlers share: Beep, RefuseResultEdit, EraseEqualSign.
 #include "tervan.h"
 
+#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <string_view>
 
 #include "keys/bases.h"
 #include "keys/edit.h"
 #include "keys/operators.h"
 #include "keys/paste.h"
 #include "keys/toggles.h"
+#include "oneshot.h"
+#include "options.h"
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -175,28 +177,26 @@ void EraseEqualSign(CALC_STATE& state) {
     ClearFlag(state, OP_1, EQUAL_SIGN_DISPLAY);
 }
 
-namespace {
-
-constexpr const char* USAGE =
-    "usage: tervan [--help | --version]\n"
-    "A full-screen calculator for numbers in any base from 2 to 36.\n"
-    "Run it without arguments in an 80x25 terminal; F1 shows the keys, Alt-F10 (or Esc F10) quits.\n";
-
-}  // namespace
-
 int TervanMain(int argc, char** argv) {
-    if (argc > 1) {
-        std::string_view arg = argv[1];
-        if (argc == 2 && arg == "--help") {
-            std::fputs(USAGE, stdout);
-            return 0;
-        }
-        if (argc == 2 && arg == "--version") {
-            std::puts("tervan 1.00");
-            return 0;
-        }
+    const OPTIONS options = ParseOptions(argc, argv);
+    switch (options.action) {
+    case SHOW_HELP:
+        std::fputs(HELP, stdout);
+        return 0;
+    case SHOW_VERSION:
+        std::puts("tervan 1.00");
+        return 0;
+    case USAGE_ERROR:
+        std::fprintf(stderr, "tervan: %s\n", options.error.c_str());
         std::fputs(USAGE, stderr);
         return 2;
+    case EVALUATE: {
+        std::setlocale(LC_CTYPE, "");
+        const EVAL_OPTIONS eval{static_cast<int16_t>(options.lower ? LOWER : UPPER), LocaleWritesUtf8()};
+        return RunOneShot(options.expressions, eval, stdin, stdout, stderr);
+    }
+    default:
+        break;
     }
     std::string error;
     if (!TerminalOpen(error)) {
