@@ -206,4 +206,17 @@ TEST(CheckFrame, SeesStrayWritesAndColours) {
     EXPECT_EQ(CheckFrame(start), "cell (1, 24) not in the colours of the screen\n");
 }
 
+TEST(CheckRow24Blank, SeesAnythingButBlanksThere) {
+    Harness h;
+    h.Press(Ext(F1)).Run();  // the first help page, waiting for its key
+    EXPECT_EQ(CheckRow24Blank(), "");
+    GotoXY(80, 24);
+    Print("x");
+    EXPECT_EQ(CheckRow24Blank(), "row 24 shows byte 120 in column 80\n");
+    GotoXY(80, 24);
+    TextBackground(4);
+    CPrint(" ");
+    EXPECT_EQ(CheckRow24Blank(), "row 24 changes colour in column 80\n");
+}
+
 }  // namespace

@@ -46,7 +46,8 @@ enum KEYS : int16_t {
     sF1 = 84, sF2, sF3, sF4, sF5, sF6, sF7, sF8, sF9, sF10,
     cF1 = 94, cF2, cF3, cF4, cF5, cF6, cF7, cF8, cF9, cF10,
     aF1 = 104, aF2, aF3, aF4, aF5, aF6, aF7, aF8, aF9, aF10,
-    alt1 = 120
+    alt1 = 120,
+    PASTE = 240  // not a PC key: a paste from the terminal, its text with the keyboard
 };
 
 constexpr int NUM_LINES = 3;

@@ -2,6 +2,8 @@
 // terminal or the headless test backend.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/keyboard.h"
 
 class Backend {
@@ -17,6 +19,8 @@ public:
     virtual void Sound(int hz) = 0;
     virtual void Delay(int ms) = 0;
     virtual void NoSound() = 0;
+    // Monotonic milliseconds from an arbitrary start.
+    virtual int64_t NowMs() = 0;
 };
 
 void SetBackend(Backend* backend);

@@ -1,8 +1,9 @@
 // The headless backend for tests: scripted keys in, the screen model out,
-// no terminal and no delays.
+// no terminal and no delays: a fake clock that waits and tests move on.
 #pragma once
 
 #include <deque>
+#include <string>
 
 #include "platform/backend.h"
 
@@ -12,6 +13,7 @@ struct SCRIPT_END {};
 class HeadlessBackend : public Backend {
 public:
     std::deque<PC_KEY> keys;  // the script, front first
+    std::deque<std::string> pastes;  // the text of each SCAN_PASTE key in the script, in order
     // How many of the first script keys count as typed ahead already: only
     // those are there for PollKey. The rest arrive as the program waits.
     int typed_ahead = 0;
@@ -20,12 +22,21 @@ public:
     int presents = 0;
     int cursor_first = -1;    // last cursor shape set, -1 for none
     int cursor_last = -1;
+    int64_t clock_ms = 0;     // the fake clock
 
     PC_KEY WaitKey() override;
     bool PollKey(PC_KEY& key) override;
     void Present() override { ++presents; }
     void SetCursorShape(int first_line, int last_line) override;
     void Sound(int) override { ++sounds; }
-    void Delay(int ms) override { delayed_ms += ms; }
+    void Delay(int ms) override {
+        delayed_ms += ms;
+        clock_ms += ms;
+    }
     void NoSound() override {}
+    int64_t NowMs() override { return clock_ms; }
+    void AdvanceClock(int64_t ms) { clock_ms += ms; }
+
+private:
+    PC_KEY Take();
 };

@@ -33,7 +33,12 @@
 
 namespace {
 
-constexpr const char* TOO_SMALL_NOTICE = "Tervan needs a window of at least 80 x 25; please enlarge it.";
+constexpr const char* TOO_SMALL_NOTICE = "Tervan needs a window of at least 80 x 24; please enlarge it.";
+
+// Row 24 of the screen model stays blank on every screen, so a window of 24
+// rows leaves it out and shows row 25 (messages, prompts) on its last row.
+constexpr int SHORT_ROWS = SCREEN_ROWS - 1;
+constexpr int LEFT_OUT_ROW = SCREEN_ROWS - 1;
 
 // PC colour numbers to the terminal's ANSI colour numbers.
 constexpr std::array<short, 8> PC_TO_ANSI = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -46,6 +51,7 @@ struct TERMINAL {
     bool default_colours = false;
     bool linux_console = false;
     bool too_small = false;
+    bool short_window = false;  // 24 rows: model row 24 left out
     bool force_redraw = true;
     DECODER_PROFILE profile{};
     termios saved_termios{};
@@ -206,9 +212,16 @@ void ShowTooSmall() {
     refresh();
 }
 
+// The window row that shows model row y.
+int WindowRow(int y) {
+    if (!tty.short_window || y < LEFT_OUT_ROW) return y;
+    return SHORT_ROWS;
+}
+
 void PresentScreen() {
     if (resized) ApplyResize();
-    tty.too_small = LINES < SCREEN_ROWS || COLS < SCREEN_COLS;
+    tty.too_small = LINES < SHORT_ROWS || COLS < SCREEN_COLS;
+    tty.short_window = LINES == SHORT_ROWS;
     if (tty.too_small) {
         ShowTooSmall();
         tty.force_redraw = true;
@@ -216,17 +229,18 @@ void PresentScreen() {
     }
     const TEXT_SCREEN& model = Screen();
     for (int y = 1; y <= SCREEN_ROWS; ++y) {
+        if (tty.short_window && y == LEFT_OUT_ROW) continue;
         for (int x = 1; x <= SCREEN_COLS; ++x) {
             const CELL& cell = model.cells[(y - 1) * SCREEN_COLS + (x - 1)];
             CELL& shown = tty.shown[(y - 1) * SCREEN_COLS + (x - 1)];
             if (!tty.force_redraw && cell == shown) continue;
-            DrawCell(x, y, cell);
+            DrawCell(x, WindowRow(y), cell);
             shown = cell;
         }
     }
     tty.force_redraw = false;
     int cursor_y = model.y > SCREEN_ROWS ? SCREEN_ROWS : model.y;
-    move(cursor_y - 1, model.x - 1);
+    move(WindowRow(cursor_y) - 1, model.x - 1);
     refresh();
 }
 
@@ -332,6 +346,11 @@ public:
         }
     }
     void NoSound() override {}
+    int64_t NowMs() override {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    }
 };
 
 TerminalBackendImpl backend;

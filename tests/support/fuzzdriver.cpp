@@ -318,6 +318,7 @@ public:
     FUZZ_OPTIONS options;
 
     PC_KEY WaitKey() override {
+        ShownRow24();
         KEY_CONTEXT context = at_main ? AT_MAIN : ContextFromScreen();
         at_main = false;
         PC_KEY key = chooser != nullptr ? ChosenKey(context) : ScriptKey();
@@ -347,11 +348,19 @@ public:
         Deliver(key);
         return true;
     }
-    void Present() override {}
+    void Present() override { ShownRow24(); }
+    // Every screen shown, in the pager and the prompts too, leaves row 24
+    // blank; a failure ends the run.
+    void ShownRow24() {
+        result.failure = CheckRow24Blank();
+        if (!result.failure.empty()) throw OUT_OF_CHOICES{};
+    }
     void SetCursorShape(int, int) override {}
     void Sound(int) override {}
     void Delay(int) override {}
     void NoSound() override {}
+    // Time stands still: every Esc prefix is typed in time.
+    int64_t NowMs() override { return 0; }
 
 private:
     PC_KEY ChosenKey(KEY_CONTEXT context) {
