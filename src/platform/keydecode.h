@@ -31,6 +31,7 @@ struct DECODER_PROFILE {
     int16_t family;  // TERM_FAMILY
     // The function-key sequences of the terminal's keymap, read before the
     // family's usual meaning of a sequence; empty where it cannot be read.
+    // Sequences of the console's forms ESC [ n ~ and ESC [ [ A..E are matched.
     std::span<const FKEY_STRING> fkeys{};
 };
 

@@ -453,6 +453,7 @@ class Reference:
         self.socket = 'tervan-console-%d' % os.getpid()
         self.tmux(['new-session', '-d', '-s', 'ref', '-x', '80', '-y', '25',
                    'env LANG=C.UTF-8 LC_ALL=C.UTF-8 %s; sleep 30' % binary], check=True)
+        self.tmux(['set-option', '-s', 'escape-time', '10'])
 
     def tmux(self, args, check=False):
         return subprocess.run(['tmux', '-L', self.socket, '-f', '/dev/null'] + args, capture_output=True, text=True,
@@ -578,6 +579,17 @@ def run_keymap(machine, keymap, reference):
         reference.screen(['Escape'], 'Morvex')
         machine.send_key(['esc'])
         probes = len(wait_log(machine, probes + 2))
+        # Shift-F8 puts all lines in base 16; Esc then Shift-F7 steps them all down to 15.
+        for keys, marker in (([('S-F8', ['shift', 'f8'])], ' 16 '),
+                             ([('Escape', ['esc']), ('S-F7', ['shift', 'f7'])], ' 15 ')):
+            for tmux_key, qcodes in keys:
+                machine.send_key(qcodes)
+                reference.tmux(['send-keys', '-t', 'ref', tmux_key])
+                time.sleep(0.2)
+            probes = len(wait_log(machine, probes + len(keys)))
+            text, _ = screen_rows(machine.data('screen'))
+            what = 'the screen after ' + ' '.join(k for k, _ in keys)
+            problems += compare_screens(what, reference.screen([], marker), text)
     steps = key_plan(keymap)
     problems += type_plan(machine, steps, probes)
     expected = [(s[1], k) for s in steps if s[0] == 'key' for k in s[3]]
