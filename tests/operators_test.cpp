@@ -167,7 +167,8 @@ TEST(EnterKey, CtrlMMultipliesAndEnterCalculates) {
 // The key a terminal's bytes decode to.
 PC_KEY Decoded(std::string_view bytes) {
     std::vector<uint8_t> input(bytes.begin(), bytes.end());
-    DECODED d = DecodeKey(input, true, DECODER_PROFILE{true, FAMILY_XTERM});
+    KEY_DECODER decoder;
+    DECODED d = DecodeKey(decoder, input, true, DECODER_PROFILE{true, FAMILY_XTERM});
     EXPECT_EQ(d.status, DECODE_KEY);
     return d.key;
 }
