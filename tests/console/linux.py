@@ -18,9 +18,10 @@ import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True  # leave no cache in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'x11'))
 from xkeys import (ALT1, BACKSPACE, DEL, DOWN, END, ENTER, HOME, INS, LEFT, PGDN, PGUP, RIGHT, TAB, UP,  # noqa: E402
-                   Failure, char, comparable, ctrl, describe, ext, fkey, read_log, report_mismatch)
+                   Failure, char, comparable, ctrl, ext, fkey, read_log, report_mismatch)
 
 SKIP = 77
 KVM_BOOT_TIMEOUT = 30.0   # seconds to boot under KVM, before trying plain emulation
@@ -449,7 +450,7 @@ def screen_rows(vcsa):
 class Reference:
     """The same program in tmux (80 x 25, UTF-8): the screens the console must show."""
 
-    def __init__(self, binary, work):
+    def __init__(self, binary):
         self.socket = 'tervan-console-%d' % os.getpid()
         self.tmux(['new-session', '-d', '-s', 'ref', '-x', '80', '-y', '25',
                    'env LANG=C.UTF-8 LC_ALL=C.UTF-8 %s; sleep 30' % binary], check=True)
@@ -503,8 +504,8 @@ def wait_log(machine, count_at_least=0):
 
 
 def read_log_bytes(data):
-    path = tempfile.mktemp(prefix='tervan-keylog-')
-    with open(path, 'wb') as out:
+    descriptor, path = tempfile.mkstemp(prefix='tervan-keylog-')
+    with os.fdopen(descriptor, 'wb') as out:
         out.write(data)
     try:
         return read_log(path)
@@ -559,6 +560,30 @@ def type_plan(machine, steps, logged):
     return problems
 
 
+def check_screens(machine, reference, logged):
+    """Compare the console's screens with tmux's: at the start, on the help page, after shifted
+    function keys. Returns the problems and the key log entries so far."""
+    problems = []
+    text, attributes = screen_rows(machine.data('screen'))
+    problems += compare_screens('the start screen', reference.screen([], 'Morvex'), text)
+    if any(a != 0x07 for row in attributes for a in row):
+        problems.append('the start screen is not all light grey on black: %r' % sorted(set(b''.join(attributes))))
+    # F1 opens the help page and Esc leaves it; Shift-F8 puts all lines in base 16, then Esc
+    # Shift-F7 (Alt+Shift-F7) steps them all down to 15.
+    for keys, marker in (([('F1', ['f1'])], 'Help Screen #1'), ([('Escape', ['esc'])], 'Morvex'),
+                         ([('S-F8', ['shift', 'f8'])], ' 16 '),
+                         ([('Escape', ['esc']), ('S-F7', ['shift', 'f7'])], ' 15 ')):
+        for tmux_key, qcodes in keys:
+            machine.send_key(qcodes)
+            reference.tmux(['send-keys', '-t', 'ref', tmux_key])
+            time.sleep(0.2)
+        logged = len(wait_log(machine, logged + len(keys)))
+        text, _ = screen_rows(machine.data('screen'))
+        what = 'the screen after ' + ' '.join(k for k, _ in keys)
+        problems += compare_screens(what, reference.screen([], marker), text)
+    return problems, logged
+
+
 def run_keymap(machine, keymap, reference):
     problems = []
     if keymap != 'kernel':
@@ -568,28 +593,8 @@ def run_keymap(machine, keymap, reference):
     modes_before = machine.command('modes')[0]
     probes = start_program(machine)
     if reference is not None:
-        text, attributes = screen_rows(machine.data('screen'))
-        problems += compare_screens('the start screen', reference.screen([], 'Morvex'), text)
-        if any(a != 0x07 for row in attributes for a in row):
-            problems.append('the start screen is not all light grey on black: %r' % sorted(set(b''.join(attributes))))
-        machine.send_key(['f1'])
-        wait_log(machine, probes + 1)
-        help_text, _ = screen_rows(machine.data('screen'))
-        problems += compare_screens('the first help page', reference.screen(['F1'], 'Help Screen #1'), help_text)
-        reference.screen(['Escape'], 'Morvex')
-        machine.send_key(['esc'])
-        probes = len(wait_log(machine, probes + 2))
-        # Shift-F8 puts all lines in base 16; Esc then Shift-F7 steps them all down to 15.
-        for keys, marker in (([('S-F8', ['shift', 'f8'])], ' 16 '),
-                             ([('Escape', ['esc']), ('S-F7', ['shift', 'f7'])], ' 15 ')):
-            for tmux_key, qcodes in keys:
-                machine.send_key(qcodes)
-                reference.tmux(['send-keys', '-t', 'ref', tmux_key])
-                time.sleep(0.2)
-            probes = len(wait_log(machine, probes + len(keys)))
-            text, _ = screen_rows(machine.data('screen'))
-            what = 'the screen after ' + ' '.join(k for k, _ in keys)
-            problems += compare_screens(what, reference.screen([], marker), text)
+        found, probes = check_screens(machine, reference, probes)
+        problems += found
     steps = key_plan(keymap)
     problems += type_plan(machine, steps, probes)
     expected = [(s[1], k) for s in steps if s[0] == 'key' for k in s[3]]
@@ -607,6 +612,9 @@ def run_keymap(machine, keymap, reference):
         problems.append('exit status %s after Esc F10' % status)
     if machine.command('modes')[0] != modes_before:
         problems.append('the console modes were not restored')
+    text, attributes = screen_rows(machine.data('screen'))
+    if any(text) or any(a != 0x07 for row in attributes for a in row):
+        problems.append('the program left the console other than clear in light grey on black')
     return ['%s keymap: %s' % (keymap, p) for p in problems], len(expected)
 
 
@@ -617,7 +625,7 @@ def run(binary):
     try:
         initramfs = os.path.join(work, 'initramfs.cpio')
         build_initramfs(initramfs, os.path.abspath(binary), busybox, loadkeys, keymap, terminfo)
-        reference = Reference(os.path.abspath(binary), work)
+        reference = Reference(os.path.abspath(binary))
         started = time.time()
         machine = boot(work, qemu, kernel, initramfs)
         print('booted %s under %s in %.1f s' % (os.path.basename(kernel), machine.accelerator, time.time() - started))
