@@ -408,6 +408,7 @@ public:
     void Sound(int hz) override { inner_.Sound(hz); }
     void Delay(int ms) override { inner_.Delay(ms); }
     void NoSound() override { inner_.NoSound(); }
+    int64_t NowMs() override { return inner_.NowMs(); }
 
 private:
     HeadlessBackend& inner_;

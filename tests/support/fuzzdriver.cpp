@@ -352,6 +352,8 @@ public:
     void Sound(int) override {}
     void Delay(int) override {}
     void NoSound() override {}
+    // Time stands still: every Esc prefix is typed in time.
+    int64_t NowMs() override { return 0; }
 
 private:
     PC_KEY ChosenKey(KEY_CONTEXT context) {
