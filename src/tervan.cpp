@@ -2,14 +2,19 @@
 // that many handlers share: Beep, RefuseResultEdit, EraseEqualSign.
 #include "tervan.h"
 
+#include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <string>
-#include <string_view>
 
 #include "keys/bases.h"
 #include "keys/edit.h"
 #include "keys/operators.h"
+#include "keys/paste.h"
 #include "keys/toggles.h"
+#include "oneshot.h"
+#include "options.h"
+#include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
@@ -29,10 +34,13 @@ char EqualSignStatus(const CALC_STATE& state) { return HasFlag(state, OP_1, EQUA
 // command of its own. They give people a way to the keys that desktops and
 // terminals often take for themselves: Esc then a function key is Alt with
 // it, Esc Esc then a function key is Ctrl with it, and Esc then a digit 1..9
-// or 0 is F1..F10. (A terminal's own fast ESC prefix is Alt already.)
+// or 0 is F1..F10. (A terminal's own fast ESC prefix is Alt already.) The
+// prefix holds for a second after the last Esc; a key after that is itself.
 int esc_prefix = 0;
+int64_t last_esc_ms = 0;
 
 constexpr int MAX_ESC_PREFIX = 2;
+constexpr int64_t ESC_PREFIX_MS = 1000;
 
 // The scan code of a function key (alone or with Shift) under the Esc prefix.
 int16_t PrefixedScan(int16_t scan, int prefix) {
@@ -107,12 +115,14 @@ HANDLER ScanHandler(int16_t aux_byte) {
     case aF7: return RotFulAll;
     case aF10: return Quit;
     case alt1: return InvertKey;
+    case PASTE: return PasteKey;
     default: return nullptr;
     }
 }
 
 void StartUp(CALC_STATE& state) {
     esc_prefix = 0;
+    last_esc_ms = 0;
     InitState(state);
     DrawScreen(state.operation, EqualSignStatus(state));
     SetFlag(state, OP_1, OVERWRITE);
@@ -123,10 +133,12 @@ void HandleKey(CALC_STATE& state) {
     GotoXY(1, 25);
     ClrEol();
     if (state.main_byte == 0) state.aux_byte = GetKeyByte();
-    int prefix = esc_prefix;
+    int64_t now = CurrentBackend().NowMs();
+    int prefix = now - last_esc_ms <= ESC_PREFIX_MS ? esc_prefix : 0;
     esc_prefix = 0;
     if (state.main_byte == 27) {
         esc_prefix = prefix < MAX_ESC_PREFIX ? prefix + 1 : MAX_ESC_PREFIX;
+        last_esc_ms = now;
         return;
     }
     if (prefix > 0) ApplyEscPrefix(state, prefix);
@@ -165,28 +177,26 @@ void EraseEqualSign(CALC_STATE& state) {
     ClearFlag(state, OP_1, EQUAL_SIGN_DISPLAY);
 }
 
-namespace {
-
-constexpr const char* USAGE =
-    "usage: tervan [--help | --version]\n"
-    "A full-screen calculator for numbers in any base from 2 to 36.\n"
-    "Run it without arguments in an 80x25 terminal; F1 shows the keys, Alt-F10 (or Esc F10) quits.\n";
-
-}  // namespace
-
 int TervanMain(int argc, char** argv) {
-    if (argc > 1) {
-        std::string_view arg = argv[1];
-        if (argc == 2 && arg == "--help") {
-            std::fputs(USAGE, stdout);
-            return 0;
-        }
-        if (argc == 2 && arg == "--version") {
-            std::puts("tervan 1.00");
-            return 0;
-        }
+    const OPTIONS options = ParseOptions(argc, argv);
+    switch (options.action) {
+    case SHOW_HELP:
+        std::fputs(HELP, stdout);
+        return 0;
+    case SHOW_VERSION:
+        std::puts("tervan 1.00");
+        return 0;
+    case USAGE_ERROR:
+        std::fprintf(stderr, "tervan: %s\n", options.error.c_str());
         std::fputs(USAGE, stderr);
         return 2;
+    case EVALUATE: {
+        std::setlocale(LC_CTYPE, "");
+        const EVAL_OPTIONS eval{static_cast<int16_t>(options.lower ? LOWER : UPPER), LocaleWritesUtf8()};
+        return RunOneShot(options.expressions, eval, stdin, stdout, stderr);
+    }
+    default:
+        break;
     }
     std::string error;
     if (!TerminalOpen(error)) {

@@ -9,6 +9,7 @@
 #include "keys/bases.h"
 #include "keys/edit.h"
 #include "keys/operators.h"
+#include "keys/paste.h"
 #include "keys/toggles.h"
 #include "platform/console.h"
 #include "tervan.h"
@@ -38,7 +39,7 @@ std::map<int, HANDLER> ExpectedScans() {
             {sF4, CoorDisp},        {sF5, ChngBasAll},  {sF6, RepeatCmd},   {sF7, RotBDHAll},
             {sF8, HexAll},          {sF9, ClrAll},      {sF10, DecAll},     {cF3, CopyAndCalculate},
             {cF4, SignDisp},        {cF5, AltrBasCur},  {cF7, RotFulCur},   {aF5, AltrBasAll},
-            {aF7, RotFulAll},       {aF10, Quit},       {alt1, InvertKey}};
+            {aF7, RotFulAll},       {aF10, Quit},       {alt1, InvertKey},  {PASTE, PasteKey}};
 }
 
 TEST(Dispatch, EveryByteReachesItsHandlerOrNone) {
@@ -167,6 +168,52 @@ TEST(Dispatch, EscPrefixReachesAltAndCtrlFunctionKeys) {
         EXPECT_EQ(h.Quit(), c.quit) << c.label;
         EXPECT_EQ(h.state.base[OP_1], c.base_op1) << c.label;
     }
+}
+
+struct TIMED_KEY {
+    int64_t wait_ms;  // the clock moves on this much before the key comes
+    PC_KEY key;
+};
+
+struct ESC_TIMING_CASE {
+    const char* label;
+    std::vector<TIMED_KEY> keys;
+    int16_t base_op1;
+    int16_t base_op2;  // tells the All forms from the current-line ones
+    bool quit;
+};
+
+// The prefix lasts a second after the last Esc; later keys are themselves.
+TEST(Dispatch, EscPrefixLastsASecondAfterTheLastEsc) {
+    const ESC_TIMING_CASE cases[] = {
+        {"Esc F10 within the second quits", {{0, Key(27)}, {1000, Ext(F10)}}, 10, 10, true},
+        {"Esc F10 after the second is F10: decimal", {{0, Ext(F8)}, {0, Key(27)}, {1001, Ext(F10)}}, 10, 10, false},
+        {"Esc, a minute, then 7 is a digit, not F7", {{0, Key(27)}, {60000, Key('7')}}, 10, 10, false},
+        {"Esc F7 after the second is F7", {{0, Key(27)}, {1001, Ext(F7)}}, 16, 10, false},
+        {"a late Esc starts a new prefix", {{0, Key(27)}, {5000, Key(27)}, {10, Ext(F10)}}, 10, 10, true},
+        {"Esc, late Esc, F7 is Alt-F7", {{0, Key(27)}, {1500, Key(27)}, {900, Ext(F7)}}, 11, 11, false},
+        {"the second counts from the last Esc", {{0, Key(27)}, {900, Key(27)}, {900, Ext(F7)}}, 11, 10, false},
+        {"a late key after Esc Esc is itself", {{0, Key(27)}, {0, Key(27)}, {1200, Ext(F7)}}, 16, 10, false},
+    };
+    for (const ESC_TIMING_CASE& c : cases) {
+        Harness h;
+        for (const TIMED_KEY& k : c.keys) {
+            h.backend.AdvanceClock(k.wait_ms);
+            h.Press(k.key).Run();
+        }
+        EXPECT_EQ(h.Quit(), c.quit) << c.label;
+        EXPECT_EQ(h.state.base[OP_1], c.base_op1) << c.label;
+        EXPECT_EQ(h.state.base[OP_2], c.base_op2) << c.label;
+    }
+}
+
+TEST(Dispatch, EscAfterTheSecondLeavesTheDigitTyped) {
+    Harness h;
+    h.Press(Key(27)).Run();
+    h.backend.AdvanceClock(2000);
+    h.Press(Key('7')).Run();
+    EXPECT_EQ(h.state.integ[OP_1], 7);
+    EXPECT_EQ(h.state.base[OP_1], 10);
 }
 
 TEST(Dispatch, EscBeforeADigitIsNotTyped) {

@@ -5,6 +5,18 @@
 
 bool HeadlessBackend::KeyWaiting() const { return typed_ahead > 0 || TypeAheadCount() > 0; }
 
+// The next script key; a paste hands its text to the keyboard as the
+// terminal backend does, cut to what a terminal paste keeps.
+PC_KEY HeadlessBackend::Take() {
+    PC_KEY key = keys.front();
+    keys.pop_front();
+    if (key.ch == 0 && key.scan == SCAN_PASTE && !pastes.empty()) {
+        QueuePaste(pastes.front(), false);
+        pastes.pop_front();
+    }
+    return key;
+}
+
 void HeadlessBackend::Present() {
     ++presents;
     shown_ms = clock_ms;
@@ -19,16 +31,13 @@ PC_KEY HeadlessBackend::WaitKey() {
     if (ScreenDue(KeyWaiting(), clock_ms, shown_ms)) Present();
     if (keys.empty()) throw SCRIPT_END{};
     if (typed_ahead > 0) --typed_ahead;
-    PC_KEY key = keys.front();
-    keys.pop_front();
-    return key;
+    return Take();
 }
 
 bool HeadlessBackend::PollKey(PC_KEY& key) {
     if (keys.empty() || typed_ahead <= 0) return false;
     --typed_ahead;
-    key = keys.front();
-    keys.pop_front();
+    key = Take();
     return true;
 }
 

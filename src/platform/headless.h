@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <string>
 
 #include "platform/backend.h"
 
@@ -12,6 +13,7 @@ struct SCRIPT_END {};
 class HeadlessBackend : public Backend {
 public:
     std::deque<PC_KEY> keys;  // the script, front first
+    std::deque<std::string> pastes;  // the text of each SCAN_PASTE key in the script, in order
     // How many of the first script keys count as typed ahead already: only
     // those are there for PollKey. The rest arrive as the program waits.
     int typed_ahead = 0;
@@ -37,4 +39,7 @@ public:
     void AdvanceClock(int64_t ms) { clock_ms += ms; }
     // Whether a key is waiting: typed ahead, or in the type-ahead buffer.
     bool KeyWaiting() const;
+
+private:
+    PC_KEY Take();
 };

@@ -1,8 +1,10 @@
 // The keyboard: key bytes from the type-ahead buffer or the backend, the
-// shift state and make code of the last key, and the buffered line input.
+// shift state and make code of the last key, the text of pastes, and the
+// buffered line input.
 #include "platform/keyboard.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/backend.h"
 #include "platform/bios.h"
@@ -12,6 +14,30 @@ namespace {
 
 PC_KEY last{};
 bool scan_owed = false;
+
+struct PASTE_SLOT {
+    std::array<char, PASTE_KEPT> text;
+    uint8_t size;
+    bool overflow;
+};
+
+// Pastes handed over by the backend and not yet read, oldest first. Every
+// delivered paste key is read or sits in the type-ahead buffer, so a few
+// slots more than that buffer holds are always enough.
+constexpr int PASTE_SLOTS = TYPEAHEAD_SIZE + 1;
+std::array<PASTE_SLOT, PASTE_SLOTS> pending{};
+int pending_head = 0;
+int pending_count = 0;
+PASTE_SLOT current{};
+
+// A paste key was read: its text becomes the current one. With none
+// pending, the key was fed back by the program and reads the last text again.
+void TakePaste() {
+    if (pending_count == 0) return;
+    current = pending[pending_head];
+    pending_head = (pending_head + 1) % PASTE_SLOTS;
+    --pending_count;
+}
 
 PC_KEY NextKey() {
     PC_KEY key{};
@@ -28,6 +54,7 @@ uint8_t GetKeyByte() {
     }
     last = NextKey();
     scan_owed = last.ch == 0;
+    if (last.ch == 0 && last.scan == SCAN_PASTE) TakePaste();
     return last.ch;
 }
 
@@ -37,7 +64,26 @@ uint8_t LastMakeCode() { return last.make; }
 void KeyboardReset() {
     last = PC_KEY{};
     scan_owed = false;
+    pending_head = 0;
+    pending_count = 0;
+    current = PASTE_SLOT{};
 }
+
+void QueuePaste(std::string_view text, bool overflow) {
+    if (pending_count == PASTE_SLOTS) {  // cannot happen as the buffers are used; keep the newest
+        pending_head = (pending_head + 1) % PASTE_SLOTS;
+        --pending_count;
+    }
+    PASTE_SLOT& slot = pending[(pending_head + pending_count) % PASTE_SLOTS];
+    size_t size = std::min(text.size(), PASTE_KEPT);
+    std::copy_n(text.begin(), size, slot.text.begin());
+    slot.size = static_cast<uint8_t>(size);
+    slot.overflow = overflow || text.size() > PASTE_KEPT;
+    ++pending_count;
+}
+
+std::string_view PastedText() { return std::string_view(current.text.data(), current.size); }
+bool PasteOverflowed() { return current.overflow; }
 
 void LineInput(std::span<char> buffer) {
     if (buffer.size() < 3) return;

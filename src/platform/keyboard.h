@@ -1,7 +1,9 @@
 // The keyboard: one key byte at a time (0 then the scan code for an extended
-// key), the shift state and make code of the last key, and the line input.
+// key), the shift state and make code of the last key, pasted text, and the
+// line input.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -31,8 +33,21 @@ uint8_t GetKeyByte();
 uint8_t ShiftState();
 // Make code of the last key read.
 uint8_t LastMakeCode();
-// Forget a scan code still owed by GetKeyByte (start of a new session).
+// Forget a scan code still owed by GetKeyByte and any pasted text (start of
+// a new session).
 void KeyboardReset();
+
+// A bracketed paste arrives as an extended key with this scan code, which no
+// PC key has; its text is kept here, bounded.
+constexpr uint8_t SCAN_PASTE = 0xF0;
+constexpr size_t PASTE_KEPT = 128;  // bytes of a paste's text that are kept
+// A backend hands over the text of each paste key it delivers, in order:
+// the first PASTE_KEPT bytes, and whether the paste was longer.
+void QueuePaste(std::string_view text, bool overflow);
+// The text of the last paste key read (a paste key fed back by the key
+// repeater reads the same text again), and whether it was cut.
+std::string_view PastedText();
+bool PasteOverflowed();
 
 // Buffered line input: buffer[0] is the size limit counting the terminator,
 // buffer[1] receives the count, the text starts at buffer[2], NUL-terminated.

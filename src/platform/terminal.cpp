@@ -37,7 +37,12 @@
 
 namespace {
 
-constexpr const char* TOO_SMALL_NOTICE = "Tervan needs a window of at least 80 x 25; please enlarge it.";
+constexpr const char* TOO_SMALL_NOTICE = "Tervan needs a window of at least 80 x 24; please enlarge it.";
+
+// Row 24 of the screen model stays blank on every screen, so a window of 24
+// rows leaves it out and shows row 25 (messages, prompts) on its last row.
+constexpr int SHORT_ROWS = SCREEN_ROWS - 1;
+constexpr int LEFT_OUT_ROW = SCREEN_ROWS - 1;
 
 // PC colour numbers to the terminal's ANSI colour numbers.
 constexpr std::array<short, 8> PC_TO_ANSI = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -75,6 +80,7 @@ struct TERMINAL {
     bool default_colours = false;
     bool linux_console = false;
     bool too_small = false;
+    bool short_window = false;  // 24 rows: model row 24 left out
     bool force_redraw = true;
     DECODER_PROFILE profile{};
     termios saved_termios{};
@@ -84,18 +90,23 @@ struct TERMINAL {
     std::string out;
     PEN pen;                 // the terminal's pen, when pen_known
     bool pen_known = false;
-    int cursor_x = 0;        // the terminal's cursor, 1-based; 0 = not known
+    int cursor_x = 0;        // the terminal's cursor in the window, 1-based; 0 = not known
     int cursor_y = 0;
-    int shown_x = 1;         // where the last update left the cursor
+    int shown_x = 1;         // where the last update left the cursor, in the model
     int shown_y = 1;
     std::string cursor_shape;  // a cursor style to send with the next update
     int64_t shown_ms = 0;      // when the last update was sent
     int64_t dry_us = -1;       // when a read last emptied the terminal's input; -1 = not since
-    std::vector<uint8_t> input;
+    std::vector<uint8_t> input;  // read, not yet decoded
+    KEY_DECODER decoder;
+    std::string log_line;  // the key log's record of the bytes of the key in progress
+    size_t log_bytes = 0;
     int key_log = -1;
     // Built once at start-up, read by the signal handler too: what undoes our
-    // start-up sequences, and what endwin would send on leaving.
+    // start-up sequences, what clears the screen in the terminal's default
+    // colours, and what endwin would send on leaving.
     std::string undo;
+    std::string wipe;
     std::string leave;
 };
 
@@ -137,6 +148,7 @@ void OnFatal(int sig) {
     if (tty.open) {
         if (cursor_shape_set) (void)!write(STDOUT_FILENO, CursorReset(), std::strlen(CursorReset()));
         (void)!write(STDOUT_FILENO, tty.undo.data(), tty.undo.size());
+        (void)!write(STDOUT_FILENO, tty.wipe.data(), tty.wipe.size());
         (void)!write(STDOUT_FILENO, tty.leave.data(), tty.leave.size());
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &tty.saved_termios);
     }
@@ -182,6 +194,9 @@ void SendStartSequences() {
         tty.undo += "\x1b[?1036r";   // restore metaSendsEscape
     }
     tty.out += start;  // sent with the first screen
+    // Nothing of the calculator may stay where there is no alternate screen
+    // (GNU screen with altscreen off): clear in the default colours.
+    tty.wipe = Capability("op") + Capability("sgr0") + Capability("clear");
     // What endwin would do, for a process that dies by a signal.
     tty.leave = Capability("sgr0") + Capability("cnorm") + Capability("rmcup");
 }
@@ -191,11 +206,14 @@ void SendRestoreSequences() {
     WriteAll(tty.undo);
 }
 
+// Monotonic microseconds and milliseconds from an arbitrary start.
 int64_t MonotonicUs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
+
+int64_t MonotonicMs() { return MonotonicUs() / 1000; }
 
 void LoadCapabilities() {
     CAPABILITIES& caps = tty.caps;
@@ -290,8 +308,9 @@ void AppendUtf8(char32_t u) {
     }
 }
 
+// Draw a cell at column x of window row y.
 void DrawCell(int x, int y, const CELL& cell) {
-    if (x == SCREEN_COLS && y == SCREEN_ROWS && !tty.caps.last_cell) return;  // it would scroll
+    if (x == SCREEN_COLS && y == LINES && !tty.caps.last_cell) return;  // it would scroll
     SetPen(PenFor(cell));
     MoveTo(x, y);
     if (tty.utf8) AppendUtf8(Cp437ToUnicode(cell.ch));
@@ -324,7 +343,13 @@ int ErasableTail(const ROW& row, int last) {
     return x;
 }
 
-// Bring one row of the terminal up to date. Unchanged stretches are
+// The window row that shows model row y.
+int WindowRow(int y) {
+    if (!tty.short_window || y < LEFT_OUT_ROW) return y;
+    return SHORT_ROWS;
+}
+
+// Bring the window row of model row y up to date. Unchanged stretches are
 // skipped when moving the cursor over them is shorter than redrawing them.
 void DrawRow(int y) {
     constexpr int SKIP_AT_LEAST = 8;  // about the length of a cursor movement
@@ -339,6 +364,7 @@ void DrawRow(int y) {
     while (want[last - 1] == have[last - 1]) --last;
     int tail = ErasableTail(want, last);
     int end = tail > 0 ? tail - 1 : last;
+    int window_y = WindowRow(y);
     for (int x = first; x <= end; ++x) {
         int same = 0;
         while (x + same <= end && want[x + same - 1] == have[x + same - 1]) ++same;
@@ -346,11 +372,11 @@ void DrawRow(int y) {
             x += same - 1;
             continue;
         }
-        DrawCell(x, y, model[x - 1]);
+        DrawCell(x, window_y, model[x - 1]);
     }
     if (tail > 0) {
         SetPen(PenFor(model[tail - 1]));
-        MoveTo(tail, y);
+        MoveTo(tail, window_y);
         Put(tty.caps.el);
     }
     std::copy(want.begin(), want.end(), have);
@@ -417,7 +443,8 @@ enum CURSOR_AT : int16_t { CURSOR_AT_MODEL, CURSOR_KEPT };
 // Show the screen model, in one write with whatever output waits.
 void PresentScreen(CURSOR_AT cursor_at = CURSOR_AT_MODEL) {
     if (resized) ApplyResize();
-    tty.too_small = LINES < SCREEN_ROWS || COLS < SCREEN_COLS;
+    tty.too_small = LINES < SHORT_ROWS || COLS < SCREEN_COLS;
+    tty.short_window = LINES == SHORT_ROWS;
     if (tty.too_small) {
         ShowTooSmall();
         tty.force_redraw = true;
@@ -430,17 +457,19 @@ void PresentScreen(CURSOR_AT cursor_at = CURSOR_AT_MODEL) {
         ClearIfShorter();
     }
     tty.force_redraw = false;
-    for (int y = 1; y <= SCREEN_ROWS; ++y) DrawRow(y);
+    for (int y = 1; y <= SCREEN_ROWS; ++y) {
+        if (!tty.short_window || y != LEFT_OUT_ROW) DrawRow(y);
+    }
     const TEXT_SCREEN& model = Screen();
     if (cursor_at == CURSOR_AT_MODEL) {
         tty.shown_x = model.x;
         tty.shown_y = model.y > SCREEN_ROWS ? SCREEN_ROWS : model.y;
     }
-    MoveTo(tty.shown_x, tty.shown_y);
+    MoveTo(tty.shown_x, WindowRow(tty.shown_y));
     tty.out += tty.cursor_shape;
     tty.cursor_shape.clear();
     Flush();
-    tty.shown_ms = MonotonicUs() / 1000;
+    tty.shown_ms = MonotonicMs();
 }
 
 // Whether bytes the terminal has sent are waiting to be read. A read that
@@ -452,26 +481,34 @@ bool TerminalHasInput() {
     return poll(&fd, 1, 0) > 0;
 }
 
-// Whether a key is waiting: in the type-ahead buffer, in the bytes read so
-// far, or at the terminal.
+// Whether a key is waiting: in the type-ahead buffer, in bytes read but not
+// yet decoded, or at the terminal.
 bool KeyWaiting() {
-    if (TypeAheadCount() > 0) return true;
-    if (DecodeKey(tty.input, false, tty.profile).status != DECODE_NONE) return true;
+    if (TypeAheadCount() > 0 || !tty.input.empty()) return true;
     return TerminalHasInput();
 }
 
 // Whether an update is due: no key waits, or the screen has been held back
 // for long enough.
-bool ScreenDueNow() { return ScreenDue(KeyWaiting(), MonotonicUs() / 1000, tty.shown_ms); }
+bool ScreenDueNow() { return ScreenDue(KeyWaiting(), MonotonicMs(), tty.shown_ms); }
+
+
+// Note the bytes the decoder took; when they complete a key, a dropped
+// sequence or a paste, write them to the key log with what they gave. Only
+// the first KEY_LOG_BYTES of them are shown, then how many more there were.
+constexpr size_t KEY_LOG_BYTES = 32;
 
 void LogKey(std::span<const uint8_t> bytes, const DECODED& decoded) {
     if (tty.key_log < 0) return;
-    std::string line = "bytes";
-    char hex[8];
+    char hex[16];
     for (uint8_t b : bytes) {
+        if (tty.log_bytes++ >= KEY_LOG_BYTES) continue;
         std::snprintf(hex, sizeof hex, " %02x", b);
-        line += hex;
+        tty.log_line += hex;
     }
+    if (decoded.status == DECODE_PARTIAL || decoded.status == DECODE_NONE) return;
+    std::string line = "bytes" + tty.log_line;
+    if (tty.log_bytes > KEY_LOG_BYTES) line += " +" + std::to_string(tty.log_bytes - KEY_LOG_BYTES);
     if (decoded.status == DECODE_KEY) {
         char key[96];
         std::snprintf(key, sizeof key, " -> key ch=%u scan=%u shift=%u make=%u\n", decoded.key.ch, decoded.key.scan,
@@ -481,10 +518,12 @@ void LogKey(std::span<const uint8_t> bytes, const DECODED& decoded) {
         line += " -> dropped\n";
     }
     (void)!write(tty.key_log, line.data(), line.size());
+    tty.log_line.clear();
+    tty.log_bytes = 0;
 }
 
 // Read what the terminal has sent; wait up to timeout_ms (-1: forever).
-// False when nothing came in time.
+// False when nothing came in time, or a signal ended the wait.
 bool ReadInput(int timeout_ms) {
     std::array<pollfd, 2> fds = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{signal_pipe[0], POLLIN, 0}};
     int ready = poll(fds.data(), fds.size(), timeout_ms);
@@ -507,29 +546,38 @@ bool ReadInput(int timeout_ms) {
     return true;
 }
 
-// Take the next decoded key from the bytes read so far. A partial sequence
-// waits the escape timeout for the rest; wait_ms says how long to wait for
-// input when there is none (0 = do not wait, -1 = forever).
-bool NextKey(PC_KEY& key, int wait_ms) {
+// Read input that comes before the monotonic clock reaches deadline; a
+// signal does not cut the wait short. False when nothing came in time.
+bool ReadInputUntil(int64_t deadline) {
     for (;;) {
-        DECODED decoded = DecodeKey(tty.input, false, tty.profile);
-        if (decoded.status == DECODE_PARTIAL && !ReadInput(ESC_TIMEOUT_MS)) {
-            decoded = DecodeKey(tty.input, true, tty.profile);
-        }
-        if (decoded.status == DECODE_PARTIAL) continue;  // more bytes arrived: decode again
-        if (decoded.status == DECODE_NONE) {
-            if (wait_ms == 0) return false;
-            if (!ReadInput(wait_ms) && resized) {
-                PresentScreen();
-            }
-            continue;
-        }
-        std::span<const uint8_t> used(tty.input.data(), static_cast<size_t>(decoded.consumed));
-        LogKey(used, decoded);
+        int64_t left = std::max<int64_t>(deadline - MonotonicMs(), 0);
+        if (ReadInput(static_cast<int>(left))) return true;
+        if (left == 0) return false;
+    }
+}
+
+// Take the next decoded key from the bytes read so far. A lone ESC waits the
+// escape timeout for the rest of its key; wait_ms says how long to wait for
+// input otherwise (0 = do not wait, -1 = forever).
+bool NextKey(PC_KEY& key, int wait_ms) {
+    bool expired = false;
+    for (;;) {
+        DECODED decoded = DecodeKey(tty.decoder, tty.input, expired, tty.profile);
+        expired = false;
+        LogKey(std::span<const uint8_t>(tty.input.data(), static_cast<size_t>(decoded.consumed)), decoded);
         tty.input.erase(tty.input.begin(), tty.input.begin() + decoded.consumed);
         if (decoded.status == DECODE_KEY) {
             key = decoded.key;
             return true;
+        }
+        if (decoded.status != DECODE_NONE && decoded.status != DECODE_PARTIAL) continue;
+        // Every byte read so far is taken.
+        if (DecoderAwaitsTimeout(tty.decoder)) {
+            expired = !ReadInputUntil(MonotonicMs() + ESC_TIMEOUT_MS);
+        } else if (wait_ms == 0) {
+            return false;
+        } else if (!ReadInput(wait_ms) && resized) {
+            PresentScreen();
         }
     }
 }
@@ -569,7 +617,7 @@ public:
         }
     }
     void NoSound() override {}
-    int64_t NowMs() override { return MonotonicUs() / 1000; }
+    int64_t NowMs() override { return MonotonicMs(); }
 };
 
 TerminalBackendImpl backend;
@@ -649,8 +697,8 @@ bool TerminalOpen(std::string& error) {
 
 void TerminalClose() {
     if (!tty.open) return;
-    PresentScreen();  // the last screen (empty after Alt-F10) stays where there is no alternate screen
     SendRestoreSequences();
+    WriteAll(tty.wipe);
     endwin();
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &tty.saved_termios);
     tty.open = false;

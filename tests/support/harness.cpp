@@ -64,6 +64,12 @@ Harness& Harness::Press(std::initializer_list<PC_KEY> keys) {
     return *this;
 }
 
+Harness& Harness::Paste(std::string_view text) {
+    backend.keys.push_back(PC_KEY{0, SCAN_PASTE, 0, 0});
+    backend.pastes.emplace_back(text);
+    return *this;
+}
+
 Harness& Harness::Run() {
     try {
         while (!Quit()) {

@@ -35,6 +35,8 @@ struct Harness {
     Harness& Type(std::string_view text);
     Harness& Press(PC_KEY key);
     Harness& Press(std::initializer_list<PC_KEY> keys);
+    // Queue a paste of text, as a terminal's bracketed paste delivers it.
+    Harness& Paste(std::string_view text);
     // Run the main loop until the script is used up (ending on a refresh)
     // or the program quits.
     Harness& Run();

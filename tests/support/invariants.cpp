@@ -230,6 +230,17 @@ std::string CheckFrame(const TEXT_SCREEN& start) {
     return changed + coloured;
 }
 
+std::string CheckRow24Blank() {
+    constexpr int ROW = SCREEN_ROWS - 1;
+    for (int x = 1; x <= SCREEN_COLS; ++x) {
+        const CELL& cell = CellAt(x, ROW);
+        std::string column = " in column " + std::to_string(x) + "\n";
+        if (cell.ch != ' ' && cell.ch != 0) return "row 24 shows byte " + std::to_string(cell.ch) + column;
+        if (cell.bg != CellAt(1, ROW).bg) return "row 24 changes colour" + column;
+    }
+    return "";
+}
+
 void WatchInvariants(Harness& h) {
     auto refreshes = std::make_shared<int>(0);
     h.after_refresh = [refreshes](const CALC_STATE& state) {

@@ -19,6 +19,10 @@ std::string CheckInvariants(const CALC_STATE& state);
 // message line is free), all in one pair of colours; else one line per cell.
 std::string CheckFrame(const TEXT_SCREEN& start);
 
+// Empty when row 24 shows nothing but blanks in one background colour, as a
+// window of 24 rows, which leaves that row out, needs on every screen.
+std::string CheckRow24Blank();
+
 // Make every refresh of h's run check the invariants and report a failure
 // naming the refresh (1 is the refresh before the first key).
 void WatchInvariants(Harness& h);

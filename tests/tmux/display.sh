@@ -33,12 +33,12 @@ check_stty_restored
 start_tervan "$1" LANG=C.UTF-8
 wait_for 'Morvex v. 1.00'
 t resize-window -t tervan -x 60 -y 20
-wait_for 'at least 80 x 25'
+wait_for 'at least 80 x 24'
 screen_text | grep -q 'Morvex' && fail "old screen left behind in the small window"
 t resize-window -t tervan -x 100 -y 30
 wait_for 'Morvex v. 1.00'
 row 19 | grep -q '^  F1   F2' || fail "legend after the resize"
-screen_text | grep -q 'at least 80 x 25' && fail "notice left behind"
+screen_text | grep -q 'at least 80 x 24' && fail "notice left behind"
 keys M-F10
 wait_exit >/dev/null
 check_stty_restored
