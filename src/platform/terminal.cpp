@@ -483,10 +483,10 @@ bool TerminalHasInput() {
     return poll(&fd, 1, 0) > 0;
 }
 
-// Whether a key is waiting: in the type-ahead buffer, in bytes read but not
-// yet decoded, or at the terminal.
+// Whether a key is waiting: in the type-ahead buffer, held by the keyboard,
+// in bytes read but not yet decoded, or at the terminal.
 bool KeyWaiting() {
-    if (TypeAheadCount() > 0 || !tty.input.empty()) return true;
+    if (TypeAheadCount() > 0 || KeysHeld() || !tty.input.empty()) return true;
     return TerminalHasInput();
 }
 
