@@ -10,7 +10,9 @@
 #include "platform/keyboard.h"
 
 // Terminal families whose function-key sequences disagree.
-enum TERM_FAMILY : int16_t { FAMILY_XTERM, FAMILY_RXVT, FAMILY_LINUX };
+enum TERM_FAMILY : int16_t {
+    FAMILY_XTERM, FAMILY_RXVT, FAMILY_LINUX, FAMILY_ST, FAMILY_ALACRITTY, FAMILY_MULTIPLEXER, FAMILY_COUNT
+};
 
 struct DECODER_PROFILE {
     bool utf8;       // bytes from 0x80 up are UTF-8, else single code page bytes
@@ -87,5 +89,7 @@ DECODED DecodeKey(KEY_DECODER& decoder, std::span<const uint8_t> bytes, bool tim
 // Whether the decoder holds a lone ESC, the only thing the timeout ends.
 bool DecoderAwaitsTimeout(const KEY_DECODER& decoder);
 
-// The family of a TERM value: "rxvt*" RXVT, "linux*" LINUX, anything else XTERM.
+// The family of a TERM value: "rxvt*" RXVT, "linux*" LINUX, "st", "st-*" and
+// "stterm*" ST, "alacritty*" ALACRITTY, "screen*" and "tmux*" MULTIPLEXER,
+// anything else XTERM.
 TERM_FAMILY FamilyOfTerm(std::string_view term);
