@@ -218,11 +218,19 @@ def start_display(work):
         deadline = time.time() + 10
         while time.time() < deadline and server.poll() is None:
             # The lock file names the server that won the display.
-            if os.path.exists('/tmp/.X11-unix/X%d' % number) and lock_owner(number) == server.pid:
+            if (os.path.exists('/tmp/.X11-unix/X%d' % number) and lock_owner(number) == server.pid
+                    and accepts_clients(':%d' % number)):
                 return server, ':%d' % number
             time.sleep(0.05)
         stop(server)  # lost a race for the display, or failed: try the next one
     raise Failure('no free X display for Xvfb')
+
+
+def accepts_clients(display):
+    """Whether a client can connect to the display yet."""
+    probe = subprocess.run(['xdotool', 'getdisplaygeometry'], env=dict(os.environ, DISPLAY=display),
+                           capture_output=True, timeout=10)
+    return probe.returncode == 0
 
 
 def lock_owner(number):
