@@ -863,12 +863,14 @@ bool IsValidKey(const PC_KEY& key) {
 TEST(KeyDecode, RandomBytesNeverHangAndGiveOnlyValidKeys) {
     std::mt19937 random(20240601);
     const std::string_view alphabet = "\x1b\x1b\x1b[[[OOO;;;:0123456789~u$^@ABCDPQRSZMHF?<>]P_\\\x07\r\x7f\x80\xc3\xe2\xf0";
+    const std::vector<FKEY_STRING> keymap = ConsoleKeymap(KERNEL_SHIFT_FKEYS);
     for (int round = 0; round < 3000; ++round) {
         std::string bytes(random() % 40, '\0');
         for (char& b : bytes) {
             b = random() % 4 == 0 ? static_cast<char>(random()) : alphabet[random() % alphabet.size()];
         }
         DECODER_PROFILE profile{round % 2 == 0, static_cast<int16_t>(round % 3)};
+        if (profile.family == FAMILY_LINUX && round % 4 < 2) profile.fkeys = keymap;  // as read from a console
         KEY_DECODER decoder;
         std::span<const uint8_t> rest = Bytes(bytes);
         while (!rest.empty()) {
