@@ -1,6 +1,8 @@
-// The terminal backend: shows the screen model with ncursesw (sending only
-// the cells that changed), reads raw input bytes and decodes them into PC
-// keys, and gives the terminal back as it was on every way out.
+// The terminal backend: sets the terminal up with ncursesw and shows the
+// screen model through its terminfo strings (the changed parts of the rows
+// that changed, one write per update, held back while keys wait), reads raw
+// input bytes and decodes them into PC keys, and gives the terminal back as
+// it was on every way out.
 #include "platform/terminal.h"
 
 #include <fcntl.h>
@@ -23,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/keydecode.h"
@@ -46,6 +49,31 @@ constexpr int LEFT_OUT_ROW = SCREEN_ROWS - 1;
 constexpr std::array<short, 8> PC_TO_ANSI = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                              COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
+// How the terminal draws the next characters: colour numbers of the
+// terminal (-1 its default) and bold for bright text on 8 colours.
+struct PEN {
+    short fg = -1;
+    short bg = -1;
+    bool bold = false;
+    bool operator==(const PEN&) const = default;
+};
+
+// The terminfo strings and flags the screen output uses.
+struct CAPABILITIES {
+    std::string cup;
+    std::string setaf;
+    std::string setab;
+    std::string sgr0;
+    std::string bold;
+    std::string op;
+    std::string el;
+    std::string clear;
+    std::string bel;
+    bool bce = false;        // erasing fills with the current background
+    bool last_cell = true;   // the bottom right cell can be written without scrolling
+    bool short_moves = false;  // carriage return and line feed move the cursor plainly
+};
+
 struct TERMINAL {
     bool open = false;
     bool utf8 = false;
@@ -58,9 +86,19 @@ struct TERMINAL {
     DECODER_PROFILE profile{};
     std::array<FKEY_STRING, MAX_FKEY_STRINGS> fkeys{};  // profile.fkeys
     termios saved_termios{};
+    CAPABILITIES caps;
     std::array<CELL, SCREEN_COLS * SCREEN_ROWS> shown{};
-    std::array<short, 17 * 17> pairs{};  // colour pair of (fg + 1, bg + 1); 0 = not made yet
-    short next_pair = 1;
+    // The output of the update being built, sent in one write.
+    std::string out;
+    PEN pen;                 // the terminal's pen, when pen_known
+    bool pen_known = false;
+    int cursor_x = 0;        // the terminal's cursor in the window, 1-based; 0 = not known
+    int cursor_y = 0;
+    int shown_x = 1;         // where the last update left the cursor, in the model
+    int shown_y = 1;
+    std::string cursor_shape;  // a cursor style to send with the next update
+    int64_t shown_ms = 0;      // when the last update was sent
+    int64_t dry_us = -1;       // when a read last emptied the terminal's input; -1 = not since
     std::vector<uint8_t> input;  // read, not yet decoded
     KEY_DECODER decoder;
     std::string log_line;  // the key log's record of the bytes of the key in progress
@@ -157,7 +195,7 @@ void SendStartSequences() {
         tty.undo += "\x1b[>4m";      // modifyOtherKeys off
         tty.undo += "\x1b[?1036r";   // restore metaSendsEscape
     }
-    WriteAll(start);
+    tty.out += start;  // sent with the first screen
     // Nothing of the calculator may stay where there is no alternate screen
     // (GNU screen with altscreen off): clear in the default colours.
     tty.wipe = Capability("op") + Capability("sgr0") + Capability("clear");
@@ -170,58 +208,141 @@ void SendRestoreSequences() {
     WriteAll(tty.undo);
 }
 
-short ColourOf(int8_t colour, bool foreground, attr_t& attrs) {
+// Monotonic microseconds and milliseconds from an arbitrary start.
+int64_t MonotonicUs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+int64_t MonotonicMs() { return MonotonicUs() / 1000; }
+
+void LoadCapabilities() {
+    CAPABILITIES& caps = tty.caps;
+    caps.cup = Capability("cup");
+    caps.setaf = Capability("setaf");
+    caps.setab = Capability("setab");
+    caps.sgr0 = Capability("sgr0");
+    caps.bold = Capability("bold");
+    caps.op = Capability("op");
+    caps.el = Capability("el");
+    caps.clear = Capability("clear");
+    caps.bel = Capability("bel");
+    if (caps.bel.empty()) caps.bel = Capability("flash");
+    caps.bce = tigetflag("bce") > 0;
+    caps.last_cell = !(tigetflag("am") > 0 && tigetflag("xenl") <= 0);
+    caps.short_moves = Capability("cr") == "\r" && Capability("cud1") == "\n";
+}
+
+// The colour of the terminal for a PC colour; bright text on an 8-colour
+// terminal is bold.
+short ColourOf(int8_t colour, bool foreground, bool& bold) {
     if (colour < 0) return tty.default_colours ? -1 : (foreground ? COLOR_WHITE : COLOR_BLACK);
     short ansi = PC_TO_ANSI[colour & 7];
     if (colour < 8) return ansi;
     if (COLORS >= 16) return static_cast<short>(ansi + 8);
-    if (foreground) attrs |= A_BOLD;  // bright text on an 8-colour terminal
+    if (foreground) bold = true;
     return ansi;
 }
 
-// The colour pair for a cell's colours, made on first use.
-short PairFor(const CELL& cell, attr_t& attrs) {
-    attrs = A_NORMAL;
-    if (!tty.colours) return 0;
-    if (cell.fg < 0 && cell.bg < 0 && tty.default_colours) return 0;
-    short& pair = tty.pairs[(cell.fg + 1) * 17 + (cell.bg + 1)];
-    short fg = ColourOf(cell.fg, true, attrs);
-    short bg = ColourOf(cell.bg, false, attrs);
-    if (pair == 0 && tty.next_pair < COLOR_PAIRS) {
-        pair = tty.next_pair++;
-        init_pair(pair, fg, bg);
-    }
-    return pair;
+PEN PenFor(const CELL& cell) {
+    PEN pen;
+    if (!tty.colours) return pen;
+    pen.fg = ColourOf(cell.fg, true, pen.bold);
+    pen.bg = ColourOf(cell.bg, false, pen.bold);
+    return pen;
 }
 
-void DrawCell(int x, int y, const CELL& cell) {
-    attr_t attrs = A_NORMAL;
-    short pair = PairFor(cell, attrs);
-    if (tty.utf8) {
-        wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), L'\0'};
-        cchar_t glyph;
-        setcchar(&glyph, text, attrs, pair, nullptr);
-        mvadd_wch(y - 1, x - 1, &glyph);
+int AppendOutput(int c) {
+    tty.out += static_cast<char>(c);
+    return c;
+}
+
+// Append a terminfo string to the update, its padding taken care of.
+void Put(const std::string& capability) {
+    if (!capability.empty()) tputs(capability.c_str(), 1, AppendOutput);
+}
+
+void Put(const char* expanded) {
+    if (expanded != nullptr) tputs(expanded, 1, AppendOutput);
+}
+
+void SetPen(const PEN& pen) {
+    if (tty.pen_known && pen == tty.pen) return;
+    bool to_default = (pen.fg < 0 && tty.pen.fg >= 0) || (pen.bg < 0 && tty.pen.bg >= 0);
+    if (!tty.pen_known || (tty.pen.bold && !pen.bold) || (to_default && tty.caps.op.empty())) {
+        Put(tty.caps.sgr0);
+        tty.pen = PEN{};
+    } else if (to_default) {
+        Put(tty.caps.op);
+        tty.pen.fg = -1;
+        tty.pen.bg = -1;
+    }
+    if (pen.bold && !tty.pen.bold) Put(tty.caps.bold);
+    if (pen.fg != tty.pen.fg) Put(tiparm(tty.caps.setaf.c_str(), pen.fg));
+    if (pen.bg != tty.pen.bg) Put(tiparm(tty.caps.setab.c_str(), pen.bg));
+    tty.pen = pen;
+    tty.pen_known = true;
+}
+
+// Move the cursor, by a carriage return (and a line feed) where that will do.
+void MoveTo(int x, int y) {
+    if (tty.cursor_x == x && tty.cursor_y == y) return;
+    if (x == 1 && tty.caps.short_moves && tty.cursor_y > 0 && (y == tty.cursor_y || y == tty.cursor_y + 1)) {
+        tty.out += y == tty.cursor_y ? "\r" : "\r\n";
     } else {
-        mvaddch(y - 1, x - 1, static_cast<chtype>(static_cast<unsigned char>(Cp437ToAscii(cell.ch))) | attrs |
-                                  COLOR_PAIR(pair));
+        Put(tiparm(tty.caps.cup.c_str(), y - 1, x - 1));
+    }
+    tty.cursor_x = x;
+    tty.cursor_y = y;
+}
+
+void AppendUtf8(char32_t u) {
+    if (u < 0x80) {
+        tty.out += static_cast<char>(u);
+    } else if (u < 0x800) {
+        tty.out += static_cast<char>(0xC0 | (u >> 6));
+        tty.out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+        tty.out += static_cast<char>(0xE0 | (u >> 12));
+        tty.out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        tty.out += static_cast<char>(0x80 | (u & 0x3F));
     }
 }
 
-void ApplyResize() {
-    resized = 0;
-    winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        resizeterm(size.ws_row, size.ws_col);
+// Draw a cell at column x of window row y.
+void DrawCell(int x, int y, const CELL& cell) {
+    if (x == SCREEN_COLS && y == LINES && !tty.caps.last_cell) return;  // it would scroll
+    SetPen(PenFor(cell));
+    MoveTo(x, y);
+    if (tty.utf8) AppendUtf8(Cp437ToUnicode(cell.ch));
+    else tty.out += Cp437ToAscii(cell.ch);
+    if (x < SCREEN_COLS) {
+        tty.cursor_x = x + 1;
+    } else if (tty.caps.last_cell) {
+        tty.cursor_x = 0;  // waiting to wrap: only a carriage return is sure
+    } else {
+        tty.cursor_x = 1;  // wrapped
+        tty.cursor_y = y + 1;
     }
-    clear();
-    tty.force_redraw = true;
 }
 
-void ShowTooSmall() {
-    erase();
-    mvaddnstr(0, 0, TOO_SMALL_NOTICE, COLS);
-    refresh();
+// A blank shows the same in any text colour: the screen is compared, and
+// kept as shown, with every blank in the default one.
+CELL AsShown(const CELL& cell) { return cell.ch == ' ' ? CELL{' ', DEFAULT_COLOUR, cell.bg} : cell; }
+
+using ROW = std::array<CELL, SCREEN_COLS>;
+
+// Where the row ends in blanks of one background that erasing to the end
+// of the row can draw: the column of the first of them, or 0.
+int ErasableTail(const ROW& row, int last) {
+    const CELL& end = row[SCREEN_COLS - 1];
+    if (tty.caps.el.empty() || end.ch != ' ') return 0;
+    if (PenFor(end).bg >= 0 && !tty.caps.bce) return 0;
+    int x = SCREEN_COLS;
+    while (x > 1 && row[x - 2] == end) --x;
+    if (x > last || SCREEN_COLS - x < static_cast<int>(tty.caps.el.size())) return 0;
+    return x;
 }
 
 // The window row that shows model row y.
@@ -230,7 +351,99 @@ int WindowRow(int y) {
     return SHORT_ROWS;
 }
 
-void PresentScreen() {
+// Bring the window row of model row y up to date. Unchanged stretches are
+// skipped when moving the cursor over them is shorter than redrawing them.
+void DrawRow(int y) {
+    constexpr int SKIP_AT_LEAST = 8;  // about the length of a cursor movement
+    const CELL* model = &Screen().cells[(y - 1) * SCREEN_COLS];
+    ROW want;
+    std::transform(model, model + SCREEN_COLS, want.begin(), AsShown);
+    CELL* have = &tty.shown[(y - 1) * SCREEN_COLS];
+    if (std::equal(want.begin(), want.end(), have)) return;
+    int first = 1;
+    while (want[first - 1] == have[first - 1]) ++first;
+    int last = SCREEN_COLS;
+    while (want[last - 1] == have[last - 1]) --last;
+    int tail = ErasableTail(want, last);
+    int end = tail > 0 ? tail - 1 : last;
+    int window_y = WindowRow(y);
+    for (int x = first; x <= end; ++x) {
+        int same = 0;
+        while (x + same <= end && want[x + same - 1] == have[x + same - 1]) ++same;
+        if (same >= SKIP_AT_LEAST || x + same > end) {
+            x += same - 1;
+            continue;
+        }
+        DrawCell(x, window_y, model[x - 1]);
+    }
+    if (tail > 0) {
+        SetPen(PenFor(model[tail - 1]));
+        MoveTo(tail, window_y);
+        Put(tty.caps.el);
+    }
+    std::copy(want.begin(), want.end(), have);
+}
+
+// Clear the terminal to blanks of the given background and forget what it
+// showed; where the terminal cannot clear to that background, the next
+// update draws every cell.
+void ClearTerminal(int8_t bg) {
+    CELL blank{' ', DEFAULT_COLOUR, bg};
+    SetPen(PenFor(blank));
+    Put(tty.caps.clear);
+    tty.cursor_x = 1;
+    tty.cursor_y = 1;
+    bool filled = tty.pen.bg < 0 || tty.caps.bce;
+    tty.shown.fill(filled ? blank : CELL{0, -2, -2});
+}
+
+// Where most of the screen turns into blanks of one background, clear it
+// to that background first and draw only the rest.
+void ClearIfShorter() {
+    constexpr int CLEAR_AT_LEAST = SCREEN_COLS * SCREEN_ROWS / 4;
+    std::array<int, 17> blanks{};  // changed cells that become blanks, by background + 1
+    const TEXT_SCREEN& model = Screen();
+    for (size_t i = 0; i < model.cells.size(); ++i) {
+        CELL want = AsShown(model.cells[i]);
+        if (want.ch == ' ' && !(want == tty.shown[i])) ++blanks[want.bg + 1];
+    }
+    auto most = std::max_element(blanks.begin(), blanks.end());
+    if (*most < CLEAR_AT_LEAST || tty.caps.clear.empty()) return;
+    int8_t bg = static_cast<int8_t>(most - blanks.begin() - 1);
+    if (PenFor(CELL{' ', DEFAULT_COLOUR, bg}).bg >= 0 && !tty.caps.bce) return;
+    ClearTerminal(bg);
+}
+
+// Send the output built so far, in one write.
+void Flush() {
+    if (!tty.out.empty()) WriteAll(tty.out);
+    tty.out.clear();
+}
+
+void ApplyResize() {
+    resized = 0;
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        resizeterm(size.ws_row, size.ws_col);
+    }
+    tty.force_redraw = true;
+}
+
+void ShowTooSmall() {
+    tty.pen_known = false;
+    ClearTerminal(DEFAULT_COLOUR);
+    tty.out += std::string_view(TOO_SMALL_NOTICE).substr(0, static_cast<size_t>(COLS));
+    tty.cursor_x = 0;
+    Flush();
+}
+
+// Where the update leaves the cursor: where the program put it, or where
+// the last update left it (for a bell that sounds before the program has
+// put the cursor back).
+enum CURSOR_AT : int16_t { CURSOR_AT_MODEL, CURSOR_KEPT };
+
+// Show the screen model, in one write with whatever output waits.
+void PresentScreen(CURSOR_AT cursor_at = CURSOR_AT_MODEL) {
     if (resized) ApplyResize();
     tty.too_small = LINES < SHORT_ROWS || COLS < SCREEN_COLS;
     tty.short_window = LINES == SHORT_ROWS;
@@ -239,29 +452,48 @@ void PresentScreen() {
         tty.force_redraw = true;
         return;
     }
-    const TEXT_SCREEN& model = Screen();
-    for (int y = 1; y <= SCREEN_ROWS; ++y) {
-        if (tty.short_window && y == LEFT_OUT_ROW) continue;
-        for (int x = 1; x <= SCREEN_COLS; ++x) {
-            const CELL& cell = model.cells[(y - 1) * SCREEN_COLS + (x - 1)];
-            CELL& shown = tty.shown[(y - 1) * SCREEN_COLS + (x - 1)];
-            if (!tty.force_redraw && cell == shown) continue;
-            DrawCell(x, WindowRow(y), cell);
-            shown = cell;
-        }
+    if (tty.force_redraw) {
+        tty.pen_known = false;
+        ClearTerminal(DEFAULT_COLOUR);
+    } else {
+        ClearIfShorter();
     }
     tty.force_redraw = false;
-    int cursor_y = model.y > SCREEN_ROWS ? SCREEN_ROWS : model.y;
-    move(WindowRow(cursor_y) - 1, model.x - 1);
-    refresh();
+    for (int y = 1; y <= SCREEN_ROWS; ++y) {
+        if (!tty.short_window || y != LEFT_OUT_ROW) DrawRow(y);
+    }
+    const TEXT_SCREEN& model = Screen();
+    if (cursor_at == CURSOR_AT_MODEL) {
+        tty.shown_x = model.x;
+        tty.shown_y = model.y > SCREEN_ROWS ? SCREEN_ROWS : model.y;
+    }
+    MoveTo(tty.shown_x, WindowRow(tty.shown_y));
+    tty.out += tty.cursor_shape;
+    tty.cursor_shape.clear();
+    Flush();
+    tty.shown_ms = MonotonicMs();
 }
 
-// Monotonic milliseconds from an arbitrary start.
-int64_t MonotonicMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+// Whether bytes the terminal has sent are waiting to be read. A read that
+// did not fill its buffer a moment ago has emptied the terminal already.
+bool TerminalHasInput() {
+    constexpr int64_t FRESH_US = 1000;
+    if (tty.dry_us >= 0 && MonotonicUs() - tty.dry_us < FRESH_US) return false;
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    return poll(&fd, 1, 0) > 0;
 }
+
+// Whether a key is waiting: in the type-ahead buffer, in bytes read but not
+// yet decoded, or at the terminal.
+bool KeyWaiting() {
+    if (TypeAheadCount() > 0 || !tty.input.empty()) return true;
+    return TerminalHasInput();
+}
+
+// Whether an update is due: no key waits, or the screen has been held back
+// for long enough.
+bool ScreenDueNow() { return ScreenDue(KeyWaiting(), MonotonicMs(), tty.shown_ms); }
+
 
 // Note the bytes the decoder took; when they complete a key, a dropped
 // sequence or a paste, write them to the key log with what they gave. Only
@@ -310,8 +542,10 @@ bool ReadInput(int timeout_ms) {
         TerminalClose();
         std::_Exit(1);
     }
-    if (n > 0) tty.input.insert(tty.input.end(), chunk.begin(), chunk.begin() + n);
-    return n > 0;
+    if (n <= 0) return false;
+    tty.input.insert(tty.input.end(), chunk.begin(), chunk.begin() + n);
+    tty.dry_us = static_cast<size_t>(n) < chunk.size() ? MonotonicUs() : -1;
+    return true;
 }
 
 // Read input that comes before the monotonic clock reaches deadline; a
@@ -354,7 +588,7 @@ class TerminalBackendImpl : public Backend {
 public:
     PC_KEY WaitKey() override {
         for (;;) {
-            PresentScreen();
+            if (ScreenDueNow()) PresentScreen();
             PC_KEY key{};
             NextKey(key, -1);
             // While the window is too small nothing can be seen: only Alt-F10 passes.
@@ -367,18 +601,19 @@ public:
     }
     void Present() override { PresentScreen(); }
     void SetCursorShape(int first_line, int) override {
-        PresentScreen();
         bool underline = first_line >= 13;
-        if (tty.linux_console) WriteAll(underline ? "\x1b[?2c" : "\x1b[?6c");
-        else WriteAll(underline ? "\x1b[4 q" : "\x1b[2 q");
+        if (tty.linux_console) tty.cursor_shape = underline ? "\x1b[?2c" : "\x1b[?6c";
+        else tty.cursor_shape = underline ? "\x1b[4 q" : "\x1b[2 q";
         cursor_shape_set = 1;
     }
+    // The bell goes with the screen as it is, the cursor left where the
+    // last update put it; while keys wait, alone.
     void Sound(int) override {
-        PresentScreen();
-        beep();
+        Put(tty.caps.bel);
+        if (ScreenDueNow()) PresentScreen(CURSOR_KEPT);
+        else Flush();
     }
     void Delay(int ms) override {
-        PresentScreen();
         timespec wait{ms / 1000, (ms % 1000) * 1000000L};
         while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
         }
@@ -456,6 +691,7 @@ bool TerminalOpen(std::string& error) {
         tty.colours = true;
         tty.default_colours = use_default_colors() != ERR;
     }
+    LoadCapabilities();
     tty.open = true;
     refresh();  // enters the alternate screen before our own sequences
     SendStartSequences();
