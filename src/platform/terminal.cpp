@@ -9,6 +9,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -86,6 +88,7 @@ struct TERMINAL {
     DECODER_PROFILE profile{};
     std::array<FKEY_STRING, MAX_FKEY_STRINGS> fkeys{};  // profile.fkeys
     termios saved_termios{};
+    termios raw_termios{};  // ours, set again after a suspension
     CAPABILITIES caps;
     std::array<CELL, SCREEN_COLS * SCREEN_ROWS> shown{};
     // The output of the update being built, sent in one write.
@@ -104,9 +107,12 @@ struct TERMINAL {
     std::string log_line;  // the key log's record of the bytes of the key in progress
     size_t log_bytes = 0;
     int key_log = -1;
-    // Built once at start-up, read by the signal handler too: what undoes our
-    // start-up sequences, what clears the screen in the terminal's default
-    // colours, and what endwin would send on leaving.
+    // Built once at start-up, read by the signal handlers too: what curses
+    // sends on entering, our own start-up sequences and what undoes them,
+    // what clears the screen in the terminal's default colours, and what
+    // curses sends on leaving.
+    std::string enter;
+    std::string start;
     std::string undo;
     std::string wipe;
     std::string leave;
@@ -116,7 +122,35 @@ TERMINAL tty;
 
 int signal_pipe[2] = {-1, -1};
 volatile sig_atomic_t resized = 0;
-volatile sig_atomic_t cursor_shape_set = 0;
+volatile sig_atomic_t taken = 0;  // the terminal is in our modes
+enum CURSOR_STYLE : int { STYLE_TERMINAL, STYLE_UNDERLINE, STYLE_BLOCK };
+volatile sig_atomic_t cursor_style = STYLE_TERMINAL;
+
+// How long the way out may try to write to a terminal that does not read.
+constexpr int64_t RESTORE_WRITE_MS = 100;
+
+// Signals whose default action ends the process; the real-time signals
+// (SIGRTMIN..SIGRTMAX) are handled alike.
+constexpr int ENDING_SIGNALS[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV,
+    SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,  SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
+// Each handled signal's disposition from before start-up, put back on leaving.
+std::array<struct sigaction, NSIG> saved_actions{};
+std::array<bool, NSIG> handled{};
+
+int64_t MonotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 // Write all of text to the terminal, retrying short writes.
 void WriteAll(std::string_view text) {
@@ -128,6 +162,40 @@ void WriteAll(std::string_view text) {
     }
 }
 
+// Write text to the non-blocking terminal until deadline_ms. When the
+// terminal does not read, the screen output still queued is thrown away
+// once, to make room for text. Safe in a signal handler.
+void WriteBefore(std::string_view text, int64_t deadline_ms) {
+    bool flushed = false;
+    while (!text.empty()) {
+        ssize_t n = write(STDOUT_FILENO, text.data(), text.size());
+        if (n > 0) {
+            text.remove_prefix(static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || errno != EAGAIN) return;
+        if (!flushed) {
+            tcflush(STDOUT_FILENO, TCOFLUSH);
+            flushed = true;
+            continue;
+        }
+        int64_t left = deadline_ms - MonotonicMs();
+        if (left <= 0) return;
+        pollfd out{STDOUT_FILENO, POLLOUT, 0};
+        poll(&out, 1, static_cast<int>(left));
+    }
+}
+
+// Write the texts without ever blocking, all within RESTORE_WRITE_MS.
+void WriteWithDeadline(std::initializer_list<std::string_view> texts) {
+    int64_t deadline = MonotonicMs() + RESTORE_WRITE_MS;
+    int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+    for (std::string_view text : texts) WriteBefore(text, deadline);
+    if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags);
+}
+
 // A terminfo string capability, or empty when the terminal has none.
 std::string Capability(const char* name) {
     char* value = tigetstr(name);
@@ -135,87 +203,144 @@ std::string Capability(const char* name) {
     return value;
 }
 
-void OnResize(int) {
-    resized = 1;
-    int saved = errno;
+// The cursor style sequences: the terminal's own, and the two we set.
+std::string_view CursorSequence(int style) {
+    if (tty.linux_console) {
+        constexpr std::array<std::string_view, 3> LINUX = {"\x1b[?0c", "\x1b[?2c", "\x1b[?6c"};
+        return LINUX[style];
+    }
+    constexpr std::array<std::string_view, 3> XTERM = {"\x1b[0 q", "\x1b[4 q", "\x1b[2 q"};
+    return XTERM[style];
+}
+
+// Give the terminal back as it was: the same sequences and modes on every
+// way out, suspension included. Never blocks; safe in a signal handler.
+// False when the terminal was not ours.
+bool RestoreTerminal() {
+    if (!taken) return false;
+    taken = 0;
+    WriteWithDeadline({cursor_style != STYLE_TERMINAL ? CursorSequence(STYLE_TERMINAL) : std::string_view(),
+                       tty.undo, tty.wipe, tty.leave});
+    tcsetattr(STDIN_FILENO, TCSANOW, &tty.saved_termios);
+    tcflush(STDIN_FILENO, TCIFLUSH);  // keys typed meanwhile are ours, not the shell's
+    return true;
+}
+
+// Take the terminal again after a suspension: its mirror image. The screen
+// is redrawn from the model by the main loop, as after a resize.
+void ResumeTerminal() {
+    tcsetattr(STDIN_FILENO, TCSANOW, &tty.raw_termios);
+    taken = 1;
+    WriteWithDeadline({tty.enter, tty.start,
+                       cursor_style != STYLE_TERMINAL ? CursorSequence(cursor_style) : std::string_view()});
+}
+
+void WakeMainLoop() {
     if (signal_pipe[1] >= 0) (void)!write(signal_pipe[1], "w", 1);
+}
+
+void OnResize(int) {
+    int saved = errno;
+    resized = 1;
+    WakeMainLoop();
     errno = saved;
 }
 
-// The terminal's own cursor style again.
-const char* CursorReset() { return tty.linux_console ? "\x1b[?0c" : "\x1b[0 q"; }
+void Unblock(int sig) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
 
-// Terminate and fatal signals: restore the terminal, then die by the signal.
-void OnFatal(int sig) {
-    if (tty.open) {
-        if (cursor_shape_set) (void)!write(STDOUT_FILENO, CursorReset(), std::strlen(CursorReset()));
-        (void)!write(STDOUT_FILENO, tty.undo.data(), tty.undo.size());
-        (void)!write(STDOUT_FILENO, tty.wipe.data(), tty.wipe.size());
-        (void)!write(STDOUT_FILENO, tty.leave.data(), tty.leave.size());
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &tty.saved_termios);
-    }
+// A signal that ends the process: restore the terminal, then end as the
+// signal does by default, so that the exit status tells which it was.
+void OnEndingSignal(int sig) {
+    RestoreTerminal();
     signal(sig, SIG_DFL);
+    Unblock(sig);
     raise(sig);
 }
 
-void InstallSignals() {
+// Suspension from outside (the terminal's own Ctrl-Z is an ordinary key in
+// raw mode): give the terminal back, stop, and take it again on SIGCONT.
+void OnSuspend(int sig) {
+    int saved = errno;
+    bool was_taken = RestoreTerminal();
+    struct sigaction ours {};
+    sigaction(sig, nullptr, &ours);
+    signal(sig, SIG_DFL);
+    Unblock(sig);
+    raise(sig);  // stops here until continued
+    sigaction(sig, &ours, nullptr);
+    if (was_taken) ResumeTerminal();
+    resized = 1;
+    WakeMainLoop();
+    errno = saved;
+}
+
+// Install handler for sig, unless sig was ignored when we started.
+void Handle(int sig, void (*handler)(int), int flags) {
     struct sigaction action {};
-    sigemptyset(&action.sa_mask);
-    action.sa_handler = OnResize;
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGWINCH, &action, nullptr);
-    action.sa_handler = OnFatal;
-    action.sa_flags = SA_RESETHAND;
-    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-        sigaction(sig, &action, nullptr);
-    }
+    sigfillset(&action.sa_mask);  // one handler at a time
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    if (sigaction(sig, nullptr, &saved_actions[sig]) != 0 || saved_actions[sig].sa_handler == SIG_IGN) return;
+    sigaction(sig, &action, nullptr);
+    handled[sig] = true;
+}
+
+void InstallSignals() {
+    Handle(SIGWINCH, OnResize, SA_RESTART);
+    Handle(SIGCONT, OnResize, SA_RESTART);  // a stop from outside: redraw what the shell may have drawn over
+    Handle(SIGTSTP, OnSuspend, SA_RESTART);
+    for (int sig : ENDING_SIGNALS) Handle(sig, OnEndingSignal, 0);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Handle(sig, OnEndingSignal, 0);
 }
 
 void RestoreSignals() {
-    for (int sig : {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-        signal(sig, SIG_DFL);
+    for (int sig = 1; sig < NSIG; ++sig) {
+        if (handled[sig]) sigaction(sig, &saved_actions[sig], nullptr);
+        handled[sig] = false;
     }
 }
 
 // The sequences sent after start-up, and the ones that undo them, in
 // mirror order. The Linux console gets its own; every other terminal the
-// xterm-compatible ones, which terminals without them ignore.
-void SendStartSequences() {
-    std::string start;
+// xterm-compatible ones, which terminals without them ignore. Built before
+// any handler may read them.
+void BuildSequences() {
     if (tty.linux_console) {
-        start += "\x1b[10;200]";  // bell pitch 200 Hz
-        start += "\x1b[11;70]";   // bell duration 70 ms
+        tty.start = "\x1b[10;200]";  // bell pitch 200 Hz
+        tty.start += "\x1b[11;70]";  // bell duration 70 ms
         tty.undo = "\x1b[10]\x1b[11]";
     } else {
-        start += "\x1b[?1036s";   // save metaSendsEscape
-        start += "\x1b[?1036h";   // Alt sends an ESC prefix instead of an 8-bit character
-        start += "\x1b[>4;2m";    // modifyOtherKeys 2: Ctrl-M apart from Enter
-        start += "\x1b[>1u";      // kitty keyboard protocol: disambiguate
-        tty.undo = "\x1b[<u";        // pop the kitty flags
+        tty.start = "\x1b[?1036s";   // save metaSendsEscape
+        tty.start += "\x1b[?1036h";  // Alt sends an ESC prefix instead of an 8-bit character
+        tty.start += "\x1b[>4;2m";   // modifyOtherKeys 2: Ctrl-M apart from Enter
+        tty.start += "\x1b[>1u";     // kitty keyboard protocol: disambiguate
+        tty.start += "\x1b[?2004h";  // bracketed paste: a paste comes as one text
+        tty.undo = "\x1b[?2004l";    // bracketed paste off
+        tty.undo += "\x1b[<u";       // pop the kitty flags
         tty.undo += "\x1b[>4m";      // modifyOtherKeys off
         tty.undo += "\x1b[?1036r";   // restore metaSendsEscape
     }
-    tty.out += start;  // sent with the first screen
+    // What curses sends on entering.
+    tty.enter = Capability("smcup");
     // Nothing of the calculator may stay where there is no alternate screen
     // (GNU screen with altscreen off): clear in the default colours.
     tty.wipe = Capability("op") + Capability("sgr0") + Capability("clear");
-    // What endwin would do, for a process that dies by a signal.
+    // What curses sends on leaving (reset the attributes, show the cursor,
+    // leave the alternate screen).
     tty.leave = Capability("sgr0") + Capability("cnorm") + Capability("rmcup");
 }
 
-void SendRestoreSequences() {
-    if (cursor_shape_set) WriteAll(CursorReset());
-    WriteAll(tty.undo);
-}
-
-// Monotonic microseconds and milliseconds from an arbitrary start.
+// Monotonic microseconds from an arbitrary start.
 int64_t MonotonicUs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
-
-int64_t MonotonicMs() { return MonotonicUs() / 1000; }
 
 void LoadCapabilities() {
     CAPABILITIES& caps = tty.caps;
@@ -516,6 +641,8 @@ void LogKey(std::span<const uint8_t> bytes, const DECODED& decoded) {
         std::snprintf(key, sizeof key, " -> key ch=%u scan=%u shift=%u make=%u\n", decoded.key.ch, decoded.key.scan,
                       decoded.key.shift, decoded.key.make);
         line += key;
+    } else if (decoded.status == DECODE_PASTE) {
+        line += " -> paste of " + std::to_string(decoded.paste.size()) + (decoded.paste_cut ? "+ bytes\n" : " bytes\n");
     } else {
         line += " -> dropped\n";
     }
@@ -572,6 +699,11 @@ bool NextKey(PC_KEY& key, int wait_ms) {
             key = decoded.key;
             return true;
         }
+        if (decoded.status == DECODE_PASTE) {  // one key; the keyboard keeps its text
+            QueuePaste(decoded.paste, decoded.paste_cut);
+            key = PC_KEY{0, SCAN_PASTE, 0, 0};
+            return true;
+        }
         if (decoded.status != DECODE_NONE && decoded.status != DECODE_PARTIAL) continue;
         // Every byte read so far is taken.
         if (DecoderAwaitsTimeout(tty.decoder)) {
@@ -601,10 +733,8 @@ public:
     }
     void Present() override { PresentScreen(); }
     void SetCursorShape(int first_line, int) override {
-        bool underline = first_line >= 13;
-        if (tty.linux_console) tty.cursor_shape = underline ? "\x1b[?2c" : "\x1b[?6c";
-        else tty.cursor_shape = underline ? "\x1b[4 q" : "\x1b[2 q";
-        cursor_shape_set = 1;
+        cursor_style = first_line >= 13 ? STYLE_UNDERLINE : STYLE_BLOCK;
+        tty.cursor_shape = CursorSequence(cursor_style);  // sent with the next update
     }
     // The bell goes with the screen as it is, the cursor left where the
     // last update put it; while keys wait, alone.
@@ -629,10 +759,31 @@ bool LocaleIsUtf8() {
     return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 }
 
-void OpenKeyLog() {
+// Open the key log named by TERVAN_KEYLOG: only a regular file of our own,
+// never through a symbolic link, never waiting (a FIFO would block), and
+// readable by us alone. False, with the reason, for anything else.
+bool OpenKeyLog(std::string& error) {
     const char* path = std::getenv("TERVAN_KEYLOG");
-    if (path == nullptr || *path == '\0') return;
-    tty.key_log = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (path == nullptr || *path == '\0') return true;
+    std::string name = "the key log (TERVAN_KEYLOG) \"" + EscapeControls(path) + "\" ";
+    int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+    if (fd < 0) {
+        int reason = errno;
+        if (reason == ELOOP) error = name + "is a symbolic link";
+        else if (reason == ENXIO || reason == EISDIR) error = name + "is not a regular file";
+        else error = name + "cannot be opened: " + std::strerror(reason);
+        return false;
+    }
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) error = name + "is not a regular file";
+    else if (status.st_uid != geteuid()) error = name + "belongs to another user";
+    else if (fchmod(fd, S_IRUSR | S_IWUSR) != 0) error = name + "cannot be made private: " + std::strerror(errno);
+    if (!error.empty()) {
+        close(fd);
+        return false;
+    }
+    tty.key_log = fd;
+    return true;
 }
 
 // Check that the terminal can show the screen at all.
@@ -648,23 +799,69 @@ bool CheckTerminal(std::string& error) {
     }
     int status = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &status) != 0) {
-        error = std::string("unknown terminal type \"") + name + "\"";
+        error = "unknown terminal type \"" + EscapeControls(name) + "\"";
         return false;
     }
     bool addressable = !Capability("cup").empty();
     del_curterm(cur_term);
     if (!addressable) {
-        error = std::string("terminal type \"") + name + "\" cannot move the cursor";
+        error = "terminal type \"" + EscapeControls(name) + "\" cannot move the cursor";
         return false;
     }
     return true;
 }
 
+// The length of the UTF-8 sequence at the start of text for a printable
+// character from U+00A0 up, or 0.
+size_t PrintableUtf8Length(std::string_view text) {
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    size_t length = byte(0) >= 0xF0 ? 4 : byte(0) >= 0xE0 ? 3 : byte(0) >= 0xC2 ? 2 : 0;
+    if (length == 0 || length > text.size() || byte(0) > 0xF4) return 0;
+    char32_t code = byte(0) & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (byte(i) & 0x3F);
+    }
+    constexpr std::array<char32_t, 5> SMALLEST = {0, 0, 0xA0, 0x800, 0x10000};
+    bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+    return code >= SMALLEST[length] && code <= 0x10FFFF && !surrogate ? length : 0;
+}
+
 }  // namespace
+
+std::string EscapeControls(std::string_view text) {
+    std::string out;
+    while (!text.empty()) {
+        unsigned char c = static_cast<unsigned char>(text.front());
+        size_t utf8 = c >= 0x80 ? PrintableUtf8Length(text) : 0;
+        if (utf8 > 0) {
+            out += text.substr(0, utf8);
+            text.remove_prefix(utf8);
+            continue;
+        }
+        text.remove_prefix(1);
+        switch (c) {
+        case '\x1b': out += "\\e"; continue;
+        case '\n': out += "\\n"; continue;
+        case '\r': out += "\\r"; continue;
+        case '\t': out += "\\t"; continue;
+        case '\\': out += "\\\\"; continue;
+        default: break;
+        }
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "\\x%02x", c);
+        out += hex;
+    }
+    return out;
+}
 
 bool TerminalOpen(std::string& error) {
     std::setlocale(LC_ALL, "");
-    if (!CheckTerminal(error)) return false;
+    if (!CheckTerminal(error) || !OpenKeyLog(error)) return false;
     if (pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         error = "cannot create a pipe";
         return false;
@@ -677,16 +874,21 @@ bool TerminalOpen(std::string& error) {
     // On a virtual console the keymap in force says what the function keys send.
     int fkey_count = ReadConsoleFKeys(STDIN_FILENO, tty.fkeys);
     tty.profile.fkeys = std::span<const FKEY_STRING>(tty.fkeys.data(), static_cast<size_t>(fkey_count));
-    InstallSignals();  // before curses, so that it keeps our SIGWINCH handler
+    // Before curses: it keeps our SIGWINCH handler, and with our SIGTSTP
+    // handler in place it installs none of its own.
+    InstallSignals();
     if (newterm(nullptr, stdout, stdin) == nullptr) {
         RestoreSignals();
         error = "cannot initialise the terminal";
         return false;
     }
+    BuildSequences();
+    taken = 1;  // every way out restores from here on
     raw();
     noecho();
     nonl();
     typeahead(-1);
+    tcgetattr(STDIN_FILENO, &tty.raw_termios);
     if (has_colors() && start_color() != ERR) {
         tty.colours = true;
         tty.default_colours = use_default_colors() != ERR;
@@ -694,18 +896,14 @@ bool TerminalOpen(std::string& error) {
     LoadCapabilities();
     tty.open = true;
     refresh();  // enters the alternate screen before our own sequences
-    SendStartSequences();
-    OpenKeyLog();
+    tty.out += tty.start;  // sent with the first screen
     tty.force_redraw = true;
     return true;
 }
 
 void TerminalClose() {
     if (!tty.open) return;
-    SendRestoreSequences();
-    WriteAll(tty.wipe);
-    endwin();
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &tty.saved_termios);
+    RestoreTerminal();
     tty.open = false;
     RestoreSignals();
     if (tty.key_log >= 0) close(tty.key_log);
