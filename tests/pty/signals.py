@@ -35,25 +35,31 @@ def started(session):
 
 
 def in_write(pid):
+    """Whether the process sits in write(); None where that cannot be seen."""
+    if WRITE_SYSCALL is None:
+        return None
     try:
         with open("/proc/%d/syscall" % pid) as f:
             return f.read().split()[0] == str(WRITE_SYSCALL)
+    except PermissionError:
+        return None
     except (OSError, IndexError):
         return False
 
 
 def block_output(session):
     """Make the program write more than the terminal takes: redraw the whole
-    screen at alternating sizes until it sits in write()."""
+    screen at alternating sizes until it sits in write() (or, where that
+    cannot be seen, for a good while)."""
     for i in range(400):
         ptyrun.set_size(session.slave, 25 + i % 2, 80 + i % 2)
         os.kill(session.pid, signal.SIGWINCH)
         time.sleep(0.01)
-        if WRITE_SYSCALL is not None and in_write(session.pid) and i > 20:
+        if i > 20 and in_write(session.pid):
             time.sleep(0.05)
             if in_write(session.pid):
                 return
-    if WRITE_SYSCALL is not None:
+    if in_write(session.pid) is not None:
         ptyrun.fail("could not block the program's output")
 
 
