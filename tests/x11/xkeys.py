@@ -1,6 +1,9 @@
 # Types every key of the key map into a real X terminal on a virtual display
 # and checks, through the program's key log, that each arrives as its PC key.
-# Usage: python3 xkeys.py TERMINAL PATH/TO/tervan (a terminal of TERMINAL_DIFFERENCES)
+# Keys the terminal takes for its own shortcuts are typed too, recorded as taken,
+# and the terminal is given its focus back before the next key.
+# Usage: python3 xkeys.py TERMINAL PATH/TO/tervan (a terminal of TERMINAL_DIFFERENCES);
+# with XKEYS_EXPLORE=1 it prints what each key delivers instead of checking.
 import difflib
 import os
 import re
