@@ -1,11 +1,13 @@
 # Every signal whose default action ends the process restores the terminal
 # (modes, key protocols, bracketed paste, alternate screen) and then ends the
 # process by that same signal, also when the terminal has stopped reading the
-# program's output.
+# program's output; so does a fault of the program's own.
 # Usage: python3 signals.py PATH/TO/tervan
 import os
 import platform
+import shutil
 import signal
+import subprocess
 import sys
 import time
 
@@ -35,25 +37,31 @@ def started(session):
 
 
 def in_write(pid):
+    """Whether the process sits in write(); None where that cannot be seen."""
+    if WRITE_SYSCALL is None:
+        return None
     try:
         with open("/proc/%d/syscall" % pid) as f:
             return f.read().split()[0] == str(WRITE_SYSCALL)
+    except PermissionError:
+        return None
     except (OSError, IndexError):
         return False
 
 
 def block_output(session):
     """Make the program write more than the terminal takes: redraw the whole
-    screen at alternating sizes until it sits in write()."""
+    screen at alternating sizes until it sits in write() (or, where that
+    cannot be seen, for a good while)."""
     for i in range(400):
         ptyrun.set_size(session.slave, 25 + i % 2, 80 + i % 2)
         os.kill(session.pid, signal.SIGWINCH)
         time.sleep(0.01)
-        if WRITE_SYSCALL is not None and in_write(session.pid) and i > 20:
+        if i > 20 and in_write(session.pid):
             time.sleep(0.05)
             if in_write(session.pid):
                 return
-    if WRITE_SYSCALL is not None:
+    if in_write(session.pid) is not None:
         ptyrun.fail("could not block the program's output")
 
 
@@ -113,10 +121,32 @@ def blocked_run(binary, sig):
         session.close()
 
 
+def fault_run(binary):
+    """A fault of the program's own (gdb sends it to address 0): the terminal
+    is restored and the process ends by SIGSEGV."""
+    session = ptyrun.Session(binary)
+    try:
+        started(session)
+        subprocess.run(["gdb", "-p", str(session.pid), "-batch", "-ex", "set $pc = 0", "-ex", "detach"],
+                       capture_output=True, timeout=60)
+        report = session.wait_report(("exited", "signaled"), ENDED_WITHIN)
+        if report is None or report[:2] != ("signaled", signal.SIGSEGV):
+            ptyrun.fail("a fault: ended %r, not by SIGSEGV" % (report,))
+        if session.modes() != session.before:
+            ptyrun.fail("a fault: stty -g differs after the end")
+        check_undone(session.wait_output(ptyrun.LEAVE_SCREEN, 3.0), "a fault")
+    finally:
+        session.close()
+
+
 def main():
     binary = sys.argv[1]
     for sig in SIGNALS:
         reading_run(binary, sig)
+    if shutil.which("gdb"):
+        fault_run(binary)
+    else:
+        print("note: no gdb, the program's own fault is left out")
     slowest = max(blocked_run(binary, sig) for sig in SIGNALS)
     print("PASS: %d signals restore the terminal and end the process by themselves; "
           "with blocked output the slowest end took %.0f ms" % (len(SIGNALS), slowest * 1000))
