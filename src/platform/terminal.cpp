@@ -34,6 +34,10 @@
 
 namespace {
 
+constexpr uint8_t SCAN_F10 = 68;
+constexpr uint8_t SCAN_SHIFT_F10 = 93;
+constexpr uint8_t SCAN_ALT_F10 = 113;
+
 constexpr const char* TOO_SMALL_NOTICE = "Tervan needs a window of at least 80 x 24; please enlarge it.";
 
 // Row 24 of the screen model stays blank on every screen, so a window of 24
@@ -155,6 +159,9 @@ void SendStartSequences() {
         tty.undo += "\x1b[>4m";      // modifyOtherKeys off
         tty.undo += "\x1b[?1036r";   // restore metaSendsEscape
     }
+    // Curses sets a scroll region as high as it is told the window is, which
+    // may be less than the window (SizeCurses): leaving, the whole window scrolls.
+    if (!Capability("csr").empty()) tty.undo += "\x1b[r";
     WriteAll(start);
     // Nothing of the calculator may stay where there is no alternate screen
     // (GNU screen with altscreen off): clear in the default colours.
@@ -206,19 +213,35 @@ void DrawCell(int x, int y, const CELL& cell) {
     }
 }
 
+// Curses keeps a few cells for each cell of the size it is told: it is told
+// the window's size, but no more than the screen's, so that a huge window
+// costs no memory. Beyond 80x25 the window stays blank (a clear clears all of it).
+void SizeCurses() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
+    resizeterm(std::min<int>(size.ws_row, SCREEN_ROWS), std::min<int>(size.ws_col, SCREEN_COLS));
+}
+
 void ApplyResize() {
     resized = 0;
-    winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        resizeterm(size.ws_row, size.ws_col);
-    }
+    SizeCurses();
     clear();
     tty.force_redraw = true;
 }
 
+// The notice, broken between words into lines as wide as the window, as many
+// as it has rows; a word wider than the window is broken where it ends.
 void ShowTooSmall() {
     erase();
-    mvaddnstr(0, 0, TOO_SMALL_NOTICE, COLS);
+    std::string_view text = TOO_SMALL_NOTICE;
+    const size_t width = static_cast<size_t>(COLS);
+    for (int y = 0; y < LINES && !text.empty(); ++y) {
+        size_t take = text.size() <= width ? text.size() : text.rfind(' ', width);
+        if (take == std::string_view::npos || take == 0) take = width;
+        mvaddnstr(y, 0, text.data(), static_cast<int>(take));
+        text.remove_prefix(take);
+        while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    }
     refresh();
 }
 
@@ -351,12 +374,20 @@ bool NextKey(PC_KEY& key, int wait_ms) {
 class TerminalBackendImpl : public Backend {
 public:
     PC_KEY WaitKey() override {
+        int escs = 0;  // lone Escs just before the key, while the window is too small
         for (;;) {
             PresentScreen();
             PC_KEY key{};
             NextKey(key, -1);
-            // While the window is too small nothing can be seen: only Alt-F10 passes.
-            if (!tty.too_small || (key.ch == 0 && key.scan == 113)) return key;
+            if (!tty.too_small) return key;
+            // Nothing can be seen: only the quit key passes, as Alt-F10 or, as
+            // the main loop reads it, Esc then F10 (Shift-F10) typed one by one.
+            bool f10 = key.ch == 0 && (key.scan == SCAN_F10 || key.scan == SCAN_SHIFT_F10);
+            if (key.ch == 0 && key.scan == SCAN_ALT_F10) return key;
+            if (escs == 1 && f10) {
+                return PC_KEY{0, SCAN_ALT_F10, static_cast<uint8_t>(key.shift | SHIFT_ALT), SCAN_ALT_F10};
+            }
+            escs = key.ch == 0x1B ? escs + 1 : 0;
         }
     }
     bool PollKey(PC_KEY& key) override {
@@ -438,11 +469,13 @@ bool TerminalOpen(std::string& error) {
     tty.linux_console = std::strncmp(name, "linux", 5) == 0;
     tty.profile = DECODER_PROFILE{tty.utf8, static_cast<int16_t>(FamilyOfTerm(name))};
     InstallSignals();  // before curses, so that it keeps our SIGWINCH handler
+    use_env(false);  // curses takes the size from SizeCurses, not from the window
     if (newterm(nullptr, stdout, stdin) == nullptr) {
         RestoreSignals();
         error = "cannot initialise the terminal";
         return false;
     }
+    SizeCurses();
     raw();
     noecho();
     nonl();
