@@ -371,23 +371,47 @@ bool NextKey(PC_KEY& key, int wait_ms) {
     }
 }
 
+// While the window is too small nothing can be seen and only the quit key
+// passes: Alt-F10, or what the main loop reads as Alt-F10 under its Esc
+// prefix typed key by key: Esc then F10 (or Shift-F10), Esc Esc then 0, an s
+// allowed before the F10 or the 0, each key within a second of the one before.
+struct QUIT_WATCH {
+    int escs = 0;
+    bool shift = false;
+    int64_t last_ms = 0;
+};
+
+constexpr int64_t ESC_PREFIX_MS = 1000;
+constexpr int MAX_ESCS = 3;
+constexpr PC_KEY ALT_F10{0, SCAN_ALT_F10, SHIFT_ALT, SCAN_ALT_F10};
+
+bool QuitsInSmallWindow(QUIT_WATCH& watch, const PC_KEY& key, int64_t now) {
+    if (key.ch == 0 && key.scan == SCAN_ALT_F10) return true;
+    int escs = now - watch.last_ms <= ESC_PREFIX_MS ? watch.escs : 0;
+    bool shift = escs > 0 && watch.shift;
+    watch = QUIT_WATCH{};
+    if (key.ch == 0x1B) {
+        watch = QUIT_WATCH{std::min(escs + 1, MAX_ESCS), shift, now};
+        return false;
+    }
+    if (escs > 0 && !shift && (key.ch == 's' || key.ch == 'S')) {
+        watch = QUIT_WATCH{escs, true, now};
+        return false;
+    }
+    bool f10 = key.ch == 0 && (key.scan == SCAN_F10 || key.scan == SCAN_SHIFT_F10);
+    return (escs == 1 && f10) || (escs == 2 && key.ch == '0');
+}
+
 class TerminalBackendImpl : public Backend {
 public:
     PC_KEY WaitKey() override {
-        int escs = 0;  // lone Escs just before the key, while the window is too small
+        QUIT_WATCH watch;
         for (;;) {
             PresentScreen();
             PC_KEY key{};
             NextKey(key, -1);
             if (!tty.too_small) return key;
-            // Nothing can be seen: only the quit key passes, as Alt-F10 or, as
-            // the main loop reads it, Esc then F10 (Shift-F10) typed one by one.
-            bool f10 = key.ch == 0 && (key.scan == SCAN_F10 || key.scan == SCAN_SHIFT_F10);
-            if (key.ch == 0 && key.scan == SCAN_ALT_F10) return key;
-            if (escs == 1 && f10) {
-                return PC_KEY{0, SCAN_ALT_F10, static_cast<uint8_t>(key.shift | SHIFT_ALT), SCAN_ALT_F10};
-            }
-            escs = key.ch == 0x1B ? escs + 1 : 0;
+            if (QuitsInSmallWindow(watch, key, MonotonicMs())) return ALT_F10;
         }
     }
     bool PollKey(PC_KEY& key) override {

@@ -1,7 +1,8 @@
 # In a window too small for the calculator only the quit key passes, in
 # every form a terminal or a person sends it: Alt-F10 with modifiers, Esc
-# and F10 in one read, in two reads within the escape timeout, and typed one
-# after the other. F10 alone, or after Esc Esc, does not quit.
+# and F10 in one read, in two reads within the escape timeout, typed one
+# after the other, and the main screen's Esc Esc 0. F10 alone, after Esc Esc
+# or more than a second after the Esc does not quit, nor does Esc 0 (F10).
 import sys
 import time
 
@@ -15,8 +16,11 @@ QUIT_FORMS = [
     ('Esc F10 in two reads', [(b'\x1b', 0.01), (b'\x1b[21~', 0)]),
     ('Esc, then F10 at human speed', [(b'\x1b', 0.3), (b'\x1b[21~', 0)]),
     ('Esc, then Shift-F10 at human speed', [(b'\x1b', 0.3), (b'\x1b[21;2~', 0)]),
+    ('Esc Esc 0 at human speed', [(b'\x1b', 0.3), (b'\x1b', 0.3), (b'0', 0)]),
+    ('Esc s F10 at human speed', [(b'\x1b', 0.3), (b's', 0.3), (b'\x1b[21~', 0)]),
 ]
-NOT_QUIT = [(b'\x1b[21~', 0.3), (b'\x1b', 0.3), (b'\x1b', 0.3), (b'\x1b[21~', 0.3), (b'7', 0.1)]
+NOT_QUIT = [(b'\x1b[21~', 0.3), (b'\x1b', 0.3), (b'\x1b', 0.3), (b'\x1b[21~', 0.3), (b'7', 0.1),
+            (b'\x1b', 0.3), (b'0', 0.3), (b'\x1b', 1.3), (b'\x1b[21~', 0.3)]
 
 
 def type_keys(tervan, writes):
@@ -27,12 +31,13 @@ def type_keys(tervan, writes):
 
 def main(binary):
     for rows, cols in ((10, 40), (5, 20)):
-        for label, writes in QUIT_FORMS:
+        for number, (label, writes) in enumerate(QUIT_FORMS):
             where = '%s in %dx%d' % (label, cols, rows)
             tervan = Tervan(binary, rows, cols)
             try:
                 tervan.wait_for(b'enlarge it.')
-                type_keys(tervan, NOT_QUIT)
+                if number == 0:
+                    type_keys(tervan, NOT_QUIT)
                 if tervan.process.poll() is not None:
                     raise Failure(where + ': ended before the quit key')
                 type_keys(tervan, writes)
