@@ -26,6 +26,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/keydecode.h"
+#include "platform/vtkeymap.h"
 
 // Curses last: its macros (OK, ERR, lines, timeout...) must not reach our headers.
 #define NCURSES_WIDECHAR 1
@@ -59,6 +60,7 @@ struct TERMINAL {
     bool short_window = false;  // 24 rows: model row 24 left out
     bool force_redraw = true;
     DECODER_PROFILE profile{};
+    std::array<FKEY_STRING, MAX_FKEY_STRINGS> fkeys{};  // profile.fkeys
     termios saved_termios{};
     std::array<CELL, SCREEN_COLS * SCREEN_ROWS> shown{};
     std::array<short, 17 * 17> pairs{};  // colour pair of (fg + 1, bg + 1); 0 = not made yet
@@ -492,6 +494,9 @@ bool TerminalOpen(std::string& error) {
     tty.utf8 = LocaleIsUtf8();
     tty.linux_console = std::strncmp(name, "linux", 5) == 0;
     tty.profile = DECODER_PROFILE{tty.utf8, static_cast<int16_t>(FamilyOfTerm(name))};
+    // On a virtual console the keymap in force says what the function keys send.
+    int fkey_count = ReadConsoleFKeys(STDIN_FILENO, tty.fkeys);
+    tty.profile.fkeys = std::span<const FKEY_STRING>(tty.fkeys.data(), static_cast<size_t>(fkey_count));
     InstallSignals();  // before curses, so that it keeps our SIGWINCH handler
     use_env(false);  // curses takes the size from SizeCurses, not from the window
     if (newterm(nullptr, stdout, stdin) == nullptr) {
