@@ -218,10 +218,42 @@ void DrawCell(int x, int y, const CELL& cell) {
 // Curses keeps a few cells for each cell of the size it is told: it is told
 // the window's size, but no more than the screen's, so that a huge window
 // costs no memory. Beyond 80x25 the window stays blank (a clear clears all of it).
-void SizeCurses() {
+bool BoundedWindowSize(int& rows, int& cols) {
     winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
-    resizeterm(std::min<int>(size.ws_row, SCREEN_ROWS), std::min<int>(size.ws_col, SCREEN_COLS));
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return false;
+    rows = std::min<int>(size.ws_row, SCREEN_ROWS);
+    cols = std::min<int>(size.ws_col, SCREEN_COLS);
+    return true;
+}
+
+void SizeCurses() {
+    int rows = 0;
+    int cols = 0;
+    if (BoundedWindowSize(rows, cols)) resizeterm(rows, cols);
+}
+
+// newterm takes the size from LINES and COLUMNS before the window's own:
+// give it the bounded size for that call, then the environment back as it was.
+SCREEN* NewTermOfBoundedSize() {
+    int rows = 0;
+    int cols = 0;
+    if (!BoundedWindowSize(rows, cols)) return newterm(nullptr, stdout, stdin);
+    const char* names[] = {"LINES", "COLUMNS"};
+    const int values[] = {rows, cols};
+    std::array<std::string, 2> saved;
+    std::array<bool, 2> had{};
+    for (int i = 0; i < 2; ++i) {
+        const char* value = std::getenv(names[i]);
+        had[i] = value != nullptr;
+        if (had[i]) saved[i] = value;
+        setenv(names[i], std::to_string(values[i]).c_str(), 1);
+    }
+    SCREEN* screen = newterm(nullptr, stdout, stdin);
+    for (int i = 0; i < 2; ++i) {
+        if (had[i]) setenv(names[i], saved[i].c_str(), 1);
+        else unsetenv(names[i]);
+    }
+    return screen;
 }
 
 void ApplyResize() {
@@ -498,13 +530,11 @@ bool TerminalOpen(std::string& error) {
     int fkey_count = ReadConsoleFKeys(STDIN_FILENO, tty.fkeys);
     tty.profile.fkeys = std::span<const FKEY_STRING>(tty.fkeys.data(), static_cast<size_t>(fkey_count));
     InstallSignals();  // before curses, so that it keeps our SIGWINCH handler
-    use_env(false);  // curses takes the size from SizeCurses, not from the window
-    if (newterm(nullptr, stdout, stdin) == nullptr) {
+    if (NewTermOfBoundedSize() == nullptr) {
         RestoreSignals();
         error = "cannot initialise the terminal";
         return false;
     }
-    SizeCurses();
     raw();
     noecho();
     nonl();

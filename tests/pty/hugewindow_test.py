@@ -1,6 +1,7 @@
 # A huge window costs no memory: the peak resident size stays under 16 MB
-# with the window at 9999x9999, and the whole screen is drawn again when the
-# window is 80x25 or larger once more. Prints the peak sizes it saw.
+# with the window at 9999x9999, from the start or after a resize, and the
+# whole screen is drawn again when the window is 80x25 or larger once more.
+# Prints the peak sizes it saw.
 import sys
 
 from ptyrun import Failure, Tervan
@@ -19,7 +20,25 @@ def redrawn(tervan, rows, cols):
         raise Failure('at %dx%d the screen was not drawn again: %s missing' % (cols, rows, missing))
 
 
+def started_huge(binary):
+    tervan = Tervan(binary, 9999, 9999)
+    try:
+        tervan.wait_for(b'Morvex v. 1.00')
+        tervan.read(0.3)
+        peak = tervan.peak_rss_kb()
+        print('peak RSS started at 9999x9999: %d kB' % peak)
+        if peak >= PEAK_LIMIT_KB:
+            raise Failure('peak RSS %d kB when started at 9999x9999' % peak)
+        redrawn(tervan, 25, 80)
+        tervan.write(b'\x1b[21;3~')
+        if tervan.wait_exit() != 0:
+            raise Failure('exit status')
+    finally:
+        tervan.close()
+
+
 def main(binary):
+    started_huge(binary)
     tervan = Tervan(binary)
     try:
         tervan.wait_for(b'Morvex')
