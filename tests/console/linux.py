@@ -522,6 +522,7 @@ def start_program(machine):
             raise Failure('the program logged no key')
         machine.send_key(['pgdn'])
         time.sleep(0.5)
+    time.sleep(1.0)  # a PgDn typed just before the first one showed may still be on its way
     entries = wait_log(machine)
     if any(comparable(k) != ext(PGDN) for _, k in entries):
         raise Failure('PgDn arrived wrongly: %r' % entries)
