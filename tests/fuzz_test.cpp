@@ -182,7 +182,7 @@ TEST(DecoderFuzz, SequencesAreFoundWhereTheyAre) {
     for (const auto& c : cases) {
         std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size());
         std::string mask;
-        for (bool inside : InsideSequences(bytes)) mask += inside ? '#' : ' ';
+        for (bool inside : InsideSequences(bytes, FAMILY_XTERM)) mask += inside ? '#' : ' ';
         EXPECT_EQ(mask, c.inside) << c.inside;
     }
 }
