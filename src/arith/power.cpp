@@ -225,7 +225,7 @@ ERROR RepeatMultiplication(INTEGS& mul_integ, FRACTS& mul_fract, SIGNS& mul_sign
         since_hook += made;
         if (since_hook >= HOOK_INTERVAL) {
             since_hook = 0;
-            if (progress_hook != nullptr) progress_hook();
+            if (progress_hook != nullptr && progress_hook()) return CALCULATION_CANCELLED;
         }
     }
     return OK;

@@ -243,7 +243,7 @@ void WakeMainLoop() {
     if (signal_pipe[1] >= 0) (void)!write(signal_pipe[1], "w", 1);
 }
 
-void OnResize(int) {
+void OnResize(int, siginfo_t*, void*) {
     int saved = errno;
     resized = 1;
     WakeMainLoop();
@@ -257,10 +257,19 @@ void Unblock(int sig) {
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
+// A fault returns to the faulting instruction, which faults again.
+bool IsFault(int sig) { return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL; }
+
 // A signal that ends the process: restore the terminal, then end as the
-// signal does by default, so that the exit status tells which it was.
-void OnEndingSignal(int sig) {
+// signal does by default, so that the exit status tells which it was. A
+// fault the program made goes to the action from before start-up (the
+// default, or a sanitizer's report) by faulting again, at its own address.
+void OnEndingSignal(int sig, siginfo_t* info, void*) {
     RestoreTerminal();
+    if (IsFault(sig) && info != nullptr && info->si_code > 0) {
+        sigaction(sig, &saved_actions[sig], nullptr);
+        return;
+    }
     signal(sig, SIG_DFL);
     Unblock(sig);
     raise(sig);
@@ -268,7 +277,7 @@ void OnEndingSignal(int sig) {
 
 // Suspension from outside (the terminal's own Ctrl-Z is an ordinary key in
 // raw mode): give the terminal back, stop, and take it again on SIGCONT.
-void OnSuspend(int sig) {
+void OnSuspend(int sig, siginfo_t*, void*) {
     int saved = errno;
     bool was_taken = RestoreTerminal();
     struct sigaction ours {};
@@ -284,11 +293,11 @@ void OnSuspend(int sig) {
 }
 
 // Install handler for sig, unless sig was ignored when we started.
-void Handle(int sig, void (*handler)(int), int flags) {
+void Handle(int sig, void (*handler)(int, siginfo_t*, void*), int flags) {
     struct sigaction action {};
     sigfillset(&action.sa_mask);  // one handler at a time
-    action.sa_handler = handler;
-    action.sa_flags = flags;
+    action.sa_sigaction = handler;
+    action.sa_flags = flags | SA_SIGINFO;
     if (sigaction(sig, nullptr, &saved_actions[sig]) != 0 || saved_actions[sig].sa_handler == SIG_IGN) return;
     sigaction(sig, &action, nullptr);
     handled[sig] = true;
@@ -665,10 +674,10 @@ bool TerminalHasInput() {
     return poll(&fd, 1, 0) > 0;
 }
 
-// Whether a key is waiting: in the type-ahead buffer, in bytes read but not
-// yet decoded, or at the terminal.
+// Whether a key is waiting: in the type-ahead buffer, held by the keyboard,
+// in bytes read but not yet decoded, or at the terminal.
 bool KeyWaiting() {
-    if (TypeAheadCount() > 0 || !tty.input.empty()) return true;
+    if (TypeAheadCount() > 0 || KeysHeld() || !tty.input.empty()) return true;
     return TerminalHasInput();
 }
 
