@@ -17,23 +17,27 @@ double SecondsSince(CLOCK::time_point start) {
     return std::chrono::duration<double>(CLOCK::now() - start).count();
 }
 
+// A value the compiler cannot see through, in and out.
+[[gnu::noinline]] EXTENDED Opaque(EXTENDED x) {
+    asm volatile("" : : "r"(&x) : "memory");
+    return x;
+}
+
 // acc = acc * x, LONGEST times, each product depending on the last.
 double BareReference() {
-    volatile long double factor = 0.99999999999L;
-    long double x = factor;
-    long double acc = 1;
+    EXTENDED x = Opaque(0.99999999999_ext);
+    EXTENDED acc = 1;
     auto start = CLOCK::now();
     for (int32_t i = 0; i < LONGEST; ++i) acc = acc * x;
     double seconds = SecondsSince(start);
-    volatile long double sink = acc;
-    (void)sink;
+    Opaque(acc);
     return seconds;
 }
 
 struct POWER_CASE {
     const char* name;
     int32_t base_integ;
-    long double base_fract;
+    EXTENDED base_fract;
     int16_t base_sign;
     int32_t exponent;
 };
@@ -42,11 +46,11 @@ const POWER_CASE POWER_CASES[] = {
     {"1 ^ 2147483647", 1, 0, POS, LONGEST},
     {"-1 ^ 2147483647", 1, 0, NEG, LONGEST},
     {"0 ^ 2147483647", 0, 0, POS, LONGEST},
-    {"0.5 ^ 2147483647", 0, 0.5L, POS, LONGEST},
-    {"0.99999999999 ^ 2147483647", 0, 0.99999999999L, POS, LONGEST},
-    {"(1-36^-11) ^ 2147483647", 0, 1 - 1 / 131621703842267136.0L, POS, LONGEST},
-    {"1.0000000001 ^ 2147483647", 1, 0.0000000001L, POS, LONGEST},
-    {"1.00000001 ^ 2147483647", 1, 0.00000001L, POS, LONGEST},
+    {"0.5 ^ 2147483647", 0, 0.5_ext, POS, LONGEST},
+    {"0.99999999999 ^ 2147483647", 0, 0.99999999999_ext, POS, LONGEST},
+    {"(1-36^-11) ^ 2147483647", 0, 1 - 1 / 131621703842267136.0_ext, POS, LONGEST},
+    {"1.0000000001 ^ 2147483647", 1, 0.0000000001_ext, POS, LONGEST},
+    {"1.00000001 ^ 2147483647", 1, 0.00000001_ext, POS, LONGEST},
     {"2 ^ 1000000", 2, 0, POS, 1000000},
     {"46341 ^ 1000000", 46341, 0, POS, 1000000},
 };
@@ -60,8 +64,8 @@ void RunPower(const POWER_CASE& c, double bare) {
     auto start = CLOCK::now();
     ERROR error_code = CalcPower(integ, fract, sign);
     double seconds = SecondsSince(start);
-    std::printf("%-30s %12.6f s  %8.3fx  %s %d + %.12Lg\n", c.name, seconds, seconds / bare,
-                ErrorName(error_code), sign[RES] * integ[RES], fract[RES]);
+    std::printf("%-30s %12.6f s  %8.3fx  %s %d + %.12g\n", c.name, seconds, seconds / bare,
+                ErrorName(error_code), sign[RES] * integ[RES], static_cast<double>(fract[RES]));
 }
 
 void RunMultiplication(const char* name, int32_t a, int32_t b) {

@@ -1,6 +1,7 @@
 // libFuzzer target for the input decoder: decodes the input as the terminal
 // backend does and aborts when a call breaks the decoder's contract (see
-// tests/support/decodecheck.h). Built by fuzz/run.sh.
+// tests/support/decodecheck.h), a key from inside a sequence, string or
+// paste included. Built by fuzz/run.sh.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

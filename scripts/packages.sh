@@ -8,7 +8,7 @@ RUN_PACKAGES="cmake make g++ libncurses-dev"
 # terminals (tmux, GNU screen, X terminals on a virtual display), clang's
 # sanitizer runtime, the package check and the fresh-machine check.
 TEST_PACKAGES="$RUN_PACKAGES libgtest-dev libbenchmark-dev tmux screen procps clang libclang-rt-14-dev
- xvfb xterm kitty rxvt-unicode xdotool x11-utils x11-apps netpbm fonts-dejavu-core python3
+ xvfb xterm kitty rxvt-unicode xfce4-terminal konsole alacritty stterm mlterm xdotool x11-utils x11-apps netpbm fonts-dejavu-core python3
  dpkg-dev lintian debootstrap"
 
 # install_missing PACKAGE...: install with apt-get those not installed yet;

@@ -2,16 +2,18 @@
 // that many handlers share: Beep, RefuseResultEdit, EraseEqualSign.
 #include "tervan.h"
 
+#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <string_view>
 
 #include "keys/bases.h"
 #include "keys/edit.h"
 #include "keys/operators.h"
 #include "keys/paste.h"
 #include "keys/toggles.h"
+#include "oneshot.h"
+#include "options.h"
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -31,14 +33,28 @@ char EqualSignStatus(const CALC_STATE& state) { return HasFlag(state, OP_1, EQUA
 // Escs typed just before the current key in the main loop, where Esc has no
 // command of its own. They give people a way to the keys that desktops and
 // terminals often take for themselves: Esc then a function key is Alt with
-// it, Esc Esc then a function key is Ctrl with it, and Esc then a digit 1..9
-// or 0 is F1..F10. (A terminal's own fast ESC prefix is Alt already.) The
-// prefix holds for a second after the last Esc; a key after that is itself.
+// it, Esc Esc then a function key is Ctrl with it. A digit 1..9 or 0 stands
+// for F1..F10 and takes one Esc of its own: Esc 7 is F7, Esc Esc 7 Alt-F7,
+// Esc Esc Esc 7 Ctrl-F7. An s (or S) after the Escs holds Shift for the key
+// after it: Esc s 9 is Shift-F9, Esc Esc s 7 Alt+Shift-F7. (A terminal's own
+// fast ESC prefix is Alt already.) The prefix holds for a second after its
+// last key; a key after that is itself.
 int esc_prefix = 0;
+bool esc_shift = false;
 int64_t last_esc_ms = 0;
 
-constexpr int MAX_ESC_PREFIX = 2;
+constexpr int MAX_ESC_PREFIX = 3;
 constexpr int64_t ESC_PREFIX_MS = 1000;
+
+enum FKEY_FORM : int16_t { FORM_PLAIN, FORM_ALT, FORM_CTRL };
+
+// The scan code of function key n (0 for F1) in a form; Shift without Ctrl
+// or Alt has codes of its own, with them it is only in the shift state.
+int16_t FunctionScan(int n, int16_t form, bool shift) {
+    if (form == FORM_ALT) return static_cast<int16_t>(aF1 + n);
+    if (form == FORM_CTRL) return static_cast<int16_t>(cF1 + n);
+    return static_cast<int16_t>((shift ? sF1 : F1) + n);
+}
 
 // The scan code of a function key (alone or with Shift) under the Esc prefix.
 int16_t PrefixedScan(int16_t scan, int prefix) {
@@ -46,16 +62,18 @@ int16_t PrefixedScan(int16_t scan, int prefix) {
     if (scan >= F1 && scan <= F10) n = scan - F1;
     else if (scan >= sF1 && scan <= sF10) n = scan - sF1;  // the Shift bit stays in the shift state
     else return scan;
-    return static_cast<int16_t>((prefix == 1 ? aF1 : cF1) + n);
+    return FunctionScan(n, prefix == 1 ? FORM_ALT : FORM_CTRL, false);
 }
 
 // Read the extended key under the Esc prefix, or a digit that stands for a
 // function key; other keys are themselves.
-void ApplyEscPrefix(CALC_STATE& state, int prefix) {
+void ApplyEscPrefix(CALC_STATE& state, int prefix, bool shift) {
+    if (shift) HoldShift();
     if (state.main_byte == 0) {
         state.aux_byte = PrefixedScan(state.aux_byte, prefix);
     } else if (state.main_byte >= '0' && state.main_byte <= '9') {
-        state.aux_byte = static_cast<int16_t>(state.main_byte == '0' ? F10 : F1 + (state.main_byte - '1'));
+        int n = state.main_byte == '0' ? 9 : state.main_byte - '1';
+        state.aux_byte = FunctionScan(n, static_cast<int16_t>(prefix - 1), shift);
         state.main_byte = 0;
     }
 }
@@ -120,6 +138,7 @@ HANDLER ScanHandler(int16_t aux_byte) {
 
 void StartUp(CALC_STATE& state) {
     esc_prefix = 0;
+    esc_shift = false;
     last_esc_ms = 0;
     InitState(state);
     DrawScreen(state.operation, EqualSignStatus(state));
@@ -133,13 +152,22 @@ void HandleKey(CALC_STATE& state) {
     if (state.main_byte == 0) state.aux_byte = GetKeyByte();
     int64_t now = CurrentBackend().NowMs();
     int prefix = now - last_esc_ms <= ESC_PREFIX_MS ? esc_prefix : 0;
+    bool shift = prefix > 0 && esc_shift;
     esc_prefix = 0;
+    esc_shift = false;
     if (state.main_byte == 27) {
         esc_prefix = prefix < MAX_ESC_PREFIX ? prefix + 1 : MAX_ESC_PREFIX;
+        esc_shift = shift;
         last_esc_ms = now;
         return;
     }
-    if (prefix > 0) ApplyEscPrefix(state, prefix);
+    if (prefix > 0 && !shift && (state.main_byte == 's' || state.main_byte == 'S')) {
+        esc_prefix = prefix;
+        esc_shift = true;
+        last_esc_ms = now;
+        return;
+    }
+    if (prefix > 0) ApplyEscPrefix(state, prefix, shift);
     HANDLER handler = state.main_byte == 0 ? ScanHandler(state.aux_byte) : ByteHandler(state.main_byte);
     if (handler != nullptr) handler(state);
 }
@@ -175,28 +203,26 @@ void EraseEqualSign(CALC_STATE& state) {
     ClearFlag(state, OP_1, EQUAL_SIGN_DISPLAY);
 }
 
-namespace {
-
-constexpr const char* USAGE =
-    "usage: tervan [--help | --version]\n"
-    "A full-screen calculator for numbers in any base from 2 to 36.\n"
-    "Run it without arguments in an 80x25 terminal; F1 shows the keys, Alt-F10 (or Esc F10) quits.\n";
-
-}  // namespace
-
 int TervanMain(int argc, char** argv) {
-    if (argc > 1) {
-        std::string_view arg = argv[1];
-        if (argc == 2 && arg == "--help") {
-            std::fputs(USAGE, stdout);
-            return 0;
-        }
-        if (argc == 2 && arg == "--version") {
-            std::puts("tervan 1.00");
-            return 0;
-        }
+    const OPTIONS options = ParseOptions(argc, argv);
+    switch (options.action) {
+    case SHOW_HELP:
+        std::fputs(HELP, stdout);
+        return 0;
+    case SHOW_VERSION:
+        std::puts("tervan 1.00");
+        return 0;
+    case USAGE_ERROR:
+        std::fprintf(stderr, "tervan: %s\n", options.error.c_str());
         std::fputs(USAGE, stderr);
         return 2;
+    case EVALUATE: {
+        std::setlocale(LC_CTYPE, "");
+        const EVAL_OPTIONS eval{static_cast<int16_t>(options.lower ? LOWER : UPPER), LocaleWritesUtf8()};
+        return RunOneShot(options.expressions, eval, stdin, stdout, stderr);
+    }
+    default:
+        break;
     }
     std::string error;
     if (!TerminalOpen(error)) {

@@ -23,5 +23,6 @@ void Beep();
 void RefuseResultEdit();
 void EraseEqualSign(CALC_STATE& state);
 
-// Start the calculator in the terminal; returns the exit status.
+// Run what the command line asks for: the calculator in the terminal, a
+// one-shot calculation, the help or the version; returns the exit status.
 int TervanMain(int argc, char** argv);

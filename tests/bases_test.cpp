@@ -17,7 +17,7 @@ using BASES = std::array<int, NUM_LINES>;
 
 // Put a value on line l before the first refresh renders it, with the
 // integer cursor away from its anchor (leftmost digit, come from the left).
-void SetLine(Harness& h, int l, int base, int32_t integ, long double fract = 0.0L, int16_t sign = POS) {
+void SetLine(Harness& h, int l, int base, int32_t integ, EXTENDED fract = 0.0_ext, int16_t sign = POS) {
     h.state.base[l] = static_cast<int8_t>(base);
     h.state.integ[l] = integ;
     h.state.fract[l] = fract;
@@ -203,7 +203,7 @@ TEST(BasePrompt, ShiftF5GivesEveryLineTheEnteredBase) {
 
 TEST(ChangeBase, KeepsValueSignEqualSignAndInversion) {
     Harness h;
-    SetLine(h, OP_2, 10, 255, 0.0L, NEG);
+    SetLine(h, OP_2, 10, 255, 0.0_ext, NEG);
     h.state.line = OP_2;
     h.state.inv_integ[OP_2] = 5;
     ShowEqualSign(h);
@@ -233,12 +233,12 @@ TEST(ChangeBase, FractionIsWrittenAnewFromItsValue) {
     };
     for (const CASE& c : cases) {
         Harness h;
-        SetLine(h, OP_1, 10, 0, 0.1L);
+        SetLine(h, OP_1, 10, 0, 0.1_ext);
         h.Press(c.key);
         if (c.key.scan == F5) Answer(h, c.entry);
         h.Run();
         EXPECT_EQ(Fraction(h, OP_1), c.fraction) << c.fraction;
-        EXPECT_EQ(h.state.fract[OP_1], 0.1L) << c.fraction;
+        EXPECT_EQ(h.state.fract[OP_1], 0.1_ext) << c.fraction;
 
         h.Press(Ext(F10)).Run();  // the value, not the digits, goes back
         EXPECT_EQ(Fraction(h, OP_1), "1") << c.fraction;
@@ -257,7 +257,7 @@ TEST(ChangeBase, BasesSurviveClearing) {
 TEST(AlterBase, RereadsTheDigitsInTheNewBase) {
     for (int line : {OP_1, RES}) {
         Harness h;
-        SetLine(h, line, 8, 0777, 0.5L);  // shown as 777.4
+        SetLine(h, line, 8, 0777, 0.5_ext);  // shown as 777.4
         h.state.line = static_cast<int16_t>(line);
         h.state.inv_integ[line] = 5;
         ShowEqualSign(h);
@@ -275,10 +275,10 @@ TEST(AlterBase, RereadsTheDigitsInTheNewBase) {
 
 TEST(AlterBase, EnterAloneRereadsTheShownDigits) {
     Harness h;
-    SetLine(h, OP_1, 10, 3, 0.123456789012345L);
+    SetLine(h, OP_1, 10, 3, 0.123456789012345_ext);
     ShowEqualSign(h);
     Answer(h.Press(Ext(cF5)), "").Run();
-    long double shown = 0;
+    EXTENDED shown = 0;
     ASSERT_EQ(ToFracDecimal("12345678901", 10, &shown), OK);
     EXPECT_EQ(h.state.fract[OP_1], shown);
     EXPECT_EQ(h.state.integ[OP_1], 3);
@@ -289,15 +289,15 @@ TEST(AlterBase, RefusedBaseIsNamedAndNothingChanges) {
     struct CASE {
         int base;
         int32_t integ;
-        long double fract;
+        EXTENDED fract;
         const char* entry;
         const char* integer;
         const char* message;
     };
     const CASE cases[] = {
-        {16, 0x1A, 0.0L, "10", "1A", "Sorry; digits are not all within allowed range for base 10 (0 to 9)"},
-        {10, 7, 0.9L, "8", "7", "Sorry; digits are not all within allowed range for base 8 (0 to 7)"},
-        {10, 2147483647, 0.0L, "16", "2147483647",
+        {16, 0x1A, 0.0_ext, "10", "1A", "Sorry; digits are not all within allowed range for base 10 (0 to 9)"},
+        {10, 7, 0.9_ext, "8", "7", "Sorry; digits are not all within allowed range for base 8 (0 to 7)"},
+        {10, 2147483647, 0.0_ext, "16", "2147483647",
          "Sorry; resulting number will be out of range for base 16 (±7FFFFFFF)"},
     };
     for (const CASE& c : cases) {

@@ -93,21 +93,24 @@ std::string Shown(std::string_view bytes) {
     return text;
 }
 
-// Decode one write as the terminal backend does: until its bytes are used
-// up, the last key after the escape timeout.
-std::vector<PC_KEY> DecodeWrite(std::string_view write, int16_t family, std::string& problem) {
+// Decode the writes as the terminal backend does, each one after the escape
+// timeout: every write must give keys and leave nothing open.
+std::vector<PC_KEY> DecodeWrites(const std::vector<std::string_view>& writes, int16_t family, std::string& problem) {
     std::vector<PC_KEY> keys;
     DECODER_PROFILE profile{true, family};
-    std::span<const uint8_t> rest(reinterpret_cast<const uint8_t*>(write.data()), write.size());
-    while (!rest.empty()) {
-        DECODED d = DecodeKey(rest, false, profile);
-        if (d.status == DECODE_PARTIAL) d = DecodeKey(rest, true, profile);
-        if (d.status != DECODE_KEY) {
-            problem = "no key from " + Shown(write);
-            return keys;
+    KEY_DECODER decoder;
+    for (std::string_view write : writes) {
+        std::span<const uint8_t> rest(reinterpret_cast<const uint8_t*>(write.data()), write.size());
+        for (;;) {
+            DECODED d = DecodeKey(decoder, rest, true, profile);
+            rest = rest.subspan(static_cast<size_t>(d.consumed));
+            if (d.status == DECODE_NONE) break;
+            if (d.status != DECODE_KEY) {
+                problem = "no key from " + Shown(write);
+                return keys;
+            }
+            keys.push_back(d.key);
         }
-        keys.push_back(d.key);
-        rest = rest.subspan(static_cast<size_t>(d.consumed));
     }
     return keys;
 }
@@ -117,9 +120,7 @@ TEST(ByteReplay, MeasuredTerminalBytesHaveTheirKeysEffects) {
         SCOPED_TRACE(std::string(row.terminal) + ": " + row.keys);
         Harness h;
         std::string problem;
-        for (std::string_view write : row.writes) {
-            for (const PC_KEY& key : DecodeWrite(write, row.family, problem)) h.Press(key);
-        }
+        for (const PC_KEY& key : DecodeWrites(row.writes, row.family, problem)) h.Press(key);
         EXPECT_EQ(problem, "");
         h.Run();
         const EFFECT& want = row.effect;

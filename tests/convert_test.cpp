@@ -16,7 +16,7 @@ namespace {
 
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 __extension__ typedef unsigned __int128 u128;  // exact fraction arithmetic
-constexpr long double kBelowOne = 1.0L - 0x1p-64L;  // largest extended value below 1
+constexpr EXTENDED kBelowOne = 1.0_ext - 0x1p-64_ext;  // largest extended value below 1
 
 // A digit buffer holding text, every other byte set to filler.
 DIGITS Buffer(std::string_view text, char filler = '\0') {
@@ -162,49 +162,49 @@ TEST(ToIntDecimalTest, OverflowMatchesWideArithmetic) {
 }
 
 TEST(ToFracDecimalTest, EdgeCases) {
-    long double value = -1;
+    EXTENDED value = -1;
     EXPECT_EQ(ToFracDecimal("", 10, &value), OK);
-    EXPECT_EQ(value, 0.0L);
+    EXPECT_EQ(value, 0.0_ext);
 
     EXPECT_EQ(ToFracDecimal("8", 16, &value), OK);
-    EXPECT_EQ(value, 0.5L);
+    EXPECT_EQ(value, 0.5_ext);
     EXPECT_EQ(ToFracDecimal("1", 10, &value), OK);
-    EXPECT_EQ(value, 1.0L / 10);
+    EXPECT_EQ(value, 1.0_ext / 10);
     EXPECT_EQ(ToFracDecimal("c", 16, &value), OK);
-    EXPECT_EQ(value, 0.75L);
+    EXPECT_EQ(value, 0.75_ext);
 
     // Eleven Z digits stay below 1 by about 36^-11.
     EXPECT_EQ(ToFracDecimal(std::string(11, 'Z'), 36, &value), OK);
-    EXPECT_LT(value, 1.0L);
-    EXPECT_NEAR(static_cast<double>(1.0L - value), 7.6e-18, 0.05e-18);
+    EXPECT_LT(value, 1.0_ext);
+    EXPECT_NEAR(static_cast<double>(1.0_ext - value), 7.6e-18, 0.05e-18);
 
     // Sixty-four ones in base 2 add up exactly to the largest value below 1.
     EXPECT_EQ(ToFracDecimal(std::string(64, '1'), 2, &value), OK);
     EXPECT_EQ(value, kBelowOne);
 
     EXPECT_EQ(ToFracDecimal("1x", 10, &value), ILLEGAL_DIGITS);
-    EXPECT_EQ(value, 1.0L / 10);
+    EXPECT_EQ(value, 1.0_ext / 10);
     EXPECT_EQ(ToFracDecimal("25.", 10, &value), ILLEGAL_DIGITS);
-    EXPECT_EQ(value, 0.25L);
+    EXPECT_EQ(value, 0.25_ext);
     EXPECT_EQ(ToFracDecimal("\x80", 10, &value), ILLEGAL_DIGITS);
-    EXPECT_EQ(value, 0.0L);
+    EXPECT_EQ(value, 0.0_ext);
     EXPECT_EQ(ToFracDecimal("5:", 10, &value), ILLEGAL_DIGITS);
-    EXPECT_EQ(value, 0.5L);
+    EXPECT_EQ(value, 0.5_ext);
 }
 
 // Places beyond the 64-bit powers (36^13 > 2^64) keep their value, and very
 // long strings fade to zero without overflow.
 TEST(ToFracDecimalTest, PlacesBeyondSixtyFourBitPowers) {
-    long double value = 0;
+    EXTENDED value = 0;
     EXPECT_EQ(ToFracDecimal(std::string(12, '0') + "Z", 36, &value), OK);
-    const long double expected = 35.0L / 36 / static_cast<long double>(Power(36, 12));
+    const EXTENDED expected = 35.0_ext / 36 / static_cast<EXTENDED>(Power(36, 12));
     EXPECT_NEAR(static_cast<double>(value / expected), 1.0, 1e-17);
 
     EXPECT_EQ(ToFracDecimal(std::string(199, '0') + "1", 10, &value), OK);
-    EXPECT_NEAR(static_cast<double>(value * 1e200L), 1.0, 1e-15);
+    EXPECT_NEAR(static_cast<double>(value * 1e200_ext), 1.0, 1e-15);
 
     EXPECT_EQ(ToFracDecimal(std::string(5000, '0') + "Z", 36, &value), OK);
-    EXPECT_EQ(value, 0.0L);
+    EXPECT_EQ(value, 0.0_ext);
     EXPECT_EQ(ToFracDecimal(std::string(5000, '0') + "Z.", 36, &value), ILLEGAL_DIGITS);
 }
 
@@ -213,13 +213,13 @@ TEST(ToFracDecimalTest, PlacesBeyondSixtyFourBitPowers) {
 TEST(ToFracDecimalTest, PlaceValuesAreCorrectlyRounded) {
     for (int base = 2; base <= 36; ++base) {
         for (int k = 1; k <= 12; ++k) {
-            const long double place = 1.0L / static_cast<long double>(Power(base, k));
+            const EXTENDED place = 1.0_ext / static_cast<EXTENDED>(Power(base, k));
             const std::string zeros(static_cast<size_t>(k - 1), '0');
-            long double value = 0;
+            EXTENDED value = 0;
             ASSERT_EQ(ToFracDecimal(zeros + "1", base, &value), OK);
             EXPECT_EQ(value, place) << "base " << base << " place " << k;
             ASSERT_EQ(ToFracDecimal(zeros + RefChar(base - 1), base, &value), OK);
-            EXPECT_EQ(value, static_cast<long double>(base - 1) * place) << "base " << base << " place " << k;
+            EXPECT_EQ(value, static_cast<EXTENDED>(base - 1) * place) << "base " << base << " place " << k;
         }
     }
 }
@@ -254,10 +254,10 @@ TEST(ToFracDecimalTest, TypedDigitsComeBackInEveryBase) {
                 text.back() = '1';
                 exact += 1;
             }
-            long double value = 0;
+            EXTENDED value = 0;
             ASSERT_EQ(ToFracDecimal(text, base, &value), OK);
-            const long double reference =
-                static_cast<long double>(exact) / static_cast<long double>(Power(base, static_cast<int>(text.size())));
+            const EXTENDED reference =
+                static_cast<EXTENDED>(exact) / static_cast<EXTENDED>(Power(base, static_cast<int>(text.size())));
             EXPECT_LE(std::fabs(static_cast<double>(value - reference)), 16 * 0x1p-64) << text << " base " << base;
 
             DIGITS out = Buffer("");
@@ -353,36 +353,36 @@ TEST(FromIntDecimalTest, RoundTripEveryBase) {
 
 TEST(FromFracDecimalTest, Examples) {
     struct Case {
-        long double fract;
+        EXTENDED fract;
         int base;
         int8_t trailing_zeroes;
         std::string expected;
         int32_t carry;
     };
-    const long double tenth = 1.0L / 10;
+    const EXTENDED tenth = 1.0_ext / 10;
     const std::vector<Case> cases = {
         {0, 10, 0, "0", 0},
         {0, 10, 3, "0000", 0},
         {0, 10, 15, std::string(11, '0'), 0},
-        {0.5L, 10, 2, "500", 0},
-        {0.5L, 10, -3, "5", 0},  // a negative count keeps no zeros
-        {0.5L, 2, 0, "1", 0},
-        {0.75L, 16, 20, "C0000000000", 0},
+        {0.5_ext, 10, 2, "500", 0},
+        {0.5_ext, 10, -3, "5", 0},  // a negative count keeps no zeros
+        {0.5_ext, 2, 0, "1", 0},
+        {0.75_ext, 16, 20, "C0000000000", 0},
         {tenth, 10, 0, "1", 0},
         {tenth, 2, 0, "000110011", 0},
         {tenth, 16, 0, "19999999999", 0},
         {tenth, 3, 0, "00220022002", 0},
-        {1.0L / 3, 10, 0, "33333333333", 0},
-        {1.0L / 3, 3, 0, "1", 0},
-        {2.0L / 3, 10, 0, "66666666666", 0},
-        {1.0L / 36, 36, 0, "1", 0},
-        {1.0L - 1.0L / static_cast<long double>(Power(36, 11)), 36, 0, std::string(11, 'Z'), 0},
+        {1.0_ext / 3, 10, 0, "33333333333", 0},
+        {1.0_ext / 3, 3, 0, "1", 0},
+        {2.0_ext / 3, 10, 0, "66666666666", 0},
+        {1.0_ext / 36, 36, 0, "1", 0},
+        {1.0_ext - 1.0_ext / static_cast<EXTENDED>(Power(36, 11)), 36, 0, std::string(11, 'Z'), 0},
         // The second digit overflows and advances the 9 before it.
-        {0.625L - 1.3e-18L, 16, 0, "A", 0},
-        {0.625L, 16, 0, "A", 0},
+        {0.625_ext - 1.3e-18_ext, 16, 0, "A", 0},
+        {0.625_ext, 16, 0, "A", 0},
         // The eighth digit overflows while the seventh is 5, the highest digit
         // of base 6: the unit carries on into the sixth digit, no "6" appears.
-        {0xb.3cc0705f840b2fdp-19L, 6, 0, "000001", 0},
+        {0xb.3cc0705f840b2fdp-19_ext, 6, 0, "000001", 0},
     };
     for (const Case& c : cases) {
         DIGITS out = Buffer("", 'x');
@@ -394,14 +394,14 @@ TEST(FromFracDecimalTest, Examples) {
 
 TEST(FromFracDecimalTest, WholeUnitCarriesInEveryBase) {
     for (int base = 2; base <= 36; ++base) {
-        for (const long double fract : {1.0L, kBelowOne}) {
+        for (const EXTENDED fract : {1.0_ext, kBelowOne}) {
             DIGITS out = Buffer("", 'x');
             EXPECT_EQ(FromFracDecimal(fract, base, out, 0), 1) << "base " << base;
             EXPECT_EQ(Text(out), "0") << "base " << base;
         }
         // The carried value keeps trailing zeros like any zero fraction.
         DIGITS out;
-        EXPECT_EQ(FromFracDecimal(1.0L, base, out, 2), 1);
+        EXPECT_EQ(FromFracDecimal(1.0_ext, base, out, 2), 1);
         EXPECT_EQ(Text(out), "000");
     }
 }
@@ -419,22 +419,22 @@ TEST(FromFracDecimalTest, DigitsOfExactBinaryFractions) {
             std::string expected;
             u128 rest = m;
             bool clear = true;
-            long double power = base;  // base^(position + 1)
+            EXTENDED power = base;  // base^(position + 1)
             for (int out = 0; out < 11; ++out, power *= base) {
                 rest *= static_cast<unsigned>(base);
                 const int digit = static_cast<int>(rest >> 64);
                 rest %= unit;
                 expected += RefChar(digit);
-                const long double f = static_cast<long double>(rest) / static_cast<long double>(unit);
-                const long double error = 1e-18L * power;  // rounding of remainders, in units of the place
-                const long double bias = 1e-19L * power;   // relative shrink of the divisor
-                if (f < error || (digit + f + error) * (1 + bias) * (1 + 1e-6L) >= digit + 1) clear = false;
+                const EXTENDED f = static_cast<EXTENDED>(static_cast<uint64_t>(rest)) * 0x1p-64_ext;  // rest < 2^64
+                const EXTENDED error = 1e-18_ext * power;  // rounding of remainders, in units of the place
+                const EXTENDED bias = 1e-19_ext * power;   // relative shrink of the divisor
+                if (f < error || (digit + f + error) * (1 + bias) * (1 + 1e-6_ext) >= digit + 1) clear = false;
             }
             if (!clear) continue;
             ++checked;
             while (expected.size() > 1 && expected.back() == '0') expected.pop_back();
             DIGITS out;
-            EXPECT_EQ(FromFracDecimal(std::ldexp(static_cast<long double>(m), -64), base, out, 0), 0);
+            EXPECT_EQ(FromFracDecimal(static_cast<EXTENDED>(m) * 0x1p-64_ext, base, out, 0), 0);
             EXPECT_EQ(Text(out), expected) << "m " << m << " base " << base;
         }
         EXPECT_EQ(checked, 300) << "base " << base;
@@ -443,13 +443,13 @@ TEST(FromFracDecimalTest, DigitsOfExactBinaryFractions) {
 
 TEST(RenderNumberTest, CarryIntoTheInteger) {
     NUMBER number = {Buffer("", 'x'), Buffer("", 'x')};
-    RenderNumber(41, 1.0L, 10, number, 0, 0);
+    RenderNumber(41, 1.0_ext, 10, number, 0, 0);
     EXPECT_EQ(Text(number[INTEG]), "42");
     EXPECT_EQ(Text(number[FRACT]), "0");
     RenderNumber(0xFE, kBelowOne, 16, number, 1, 1);
     EXPECT_EQ(Text(number[INTEG]), " FF");
     EXPECT_EQ(Text(number[FRACT]), "00");
-    RenderNumber(41, 0.5L, 10, number, 0, 0);
+    RenderNumber(41, 0.5_ext, 10, number, 0, 0);
     EXPECT_EQ(Text(number[INTEG]), "41");
     EXPECT_EQ(Text(number[FRACT]), "5");
 }
@@ -471,7 +471,7 @@ TEST(RenderNumberTest, CarryPastLargestInteger) {
         {36, 0, "ZIK0ZJ", std::string(11, 'Z')},
     };
     for (const Case& c : cases) {
-        for (const long double fract : {1.0L, kBelowOne}) {
+        for (const EXTENDED fract : {1.0_ext, kBelowOne}) {
             NUMBER number = {Buffer("", 'x'), Buffer("", 'x')};
             RenderNumber(kMax, fract, c.base, number, 5, c.location);
             EXPECT_EQ(Text(number[INTEG]), c.integ) << "base " << c.base;
@@ -486,15 +486,15 @@ TEST(SignCharTest, Table) {
     struct Case {
         int16_t sign;
         int32_t integ;
-        long double fract;
+        EXTENDED fract;
         char flag;
         char expected;
     };
     const Case cases[] = {
-        {NEG, 0, 0, 0, ' '},        {NEG, 0, -0.0L, 1, ' '},   {NEG, 0, 1e-12L, 0, '-'},
-        {NEG, 0, 1e-30L, 1, '-'},   {NEG, 7, 0, 0, '-'},       {POS, 7, 0.5L, 0, ' '},
-        {POS, 0, 0, 1, ' '},        {POS, 7, 0, 1, '+'},       {POS, 0, 1e-12L, 1, '+'},
-        {0, 7, 0, 1, ' '},          {2, 7, 0.5L, 1, ' '},
+        {NEG, 0, 0, 0, ' '},        {NEG, 0, -0.0_ext, 1, ' '},   {NEG, 0, 1e-12_ext, 0, '-'},
+        {NEG, 0, 1e-30_ext, 1, '-'},   {NEG, 7, 0, 0, '-'},       {POS, 7, 0.5_ext, 0, ' '},
+        {POS, 0, 0, 1, ' '},        {POS, 7, 0, 1, '+'},       {POS, 0, 1e-12_ext, 1, '+'},
+        {0, 7, 0, 1, ' '},          {2, 7, 0.5_ext, 1, ' '},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SignChar(c.sign, c.integ, c.fract, c.flag), c.expected)
@@ -528,7 +528,7 @@ TEST(ConvertFuzz, RandomInputs) {
         int32_t integ = -1;
         ASSERT_EQ(ToIntDecimal(text, base, &integ), int_error) << "base " << base;
         ASSERT_EQ(integ, expected);
-        long double fract = -1;
+        EXTENDED fract = -1;
         ASSERT_EQ(ToFracDecimal(text, base, &fract), fract_error) << "base " << base;
         ASSERT_TRUE(fract >= 0 && fract <= 1);
 
@@ -540,7 +540,7 @@ TEST(ConvertFuzz, RandomInputs) {
 
         // Any value of the line's range renders as digits of the base only.
         const int out_base = 2 + static_cast<int>(rng() % 35);
-        RenderNumber(static_cast<int32_t>(rng() >> 33), std::ldexp(static_cast<long double>(rng()), -64), out_base,
+        RenderNumber(static_cast<int32_t>(rng() >> 33), static_cast<EXTENDED>(rng()) * 0x1p-64_ext, out_base,
                      number, static_cast<int8_t>(rng() % 12), static_cast<char>(rng() % 2));
         std::string_view integ_text = DigitView(number[INTEG]);
         if (!integ_text.empty() && integ_text[0] == ' ') integ_text.remove_prefix(1);
@@ -550,7 +550,7 @@ TEST(ConvertFuzz, RandomInputs) {
         }
 
         // Values, bases and counts outside their ranges stay inside the buffers.
-        RenderNumber(static_cast<int32_t>(rng()), static_cast<long double>(std::bit_cast<double>(rng())),
+        RenderNumber(static_cast<int32_t>(rng()), static_cast<EXTENDED>(std::bit_cast<double>(rng())),
                      static_cast<int8_t>(rng()), number, static_cast<int8_t>(rng()), static_cast<char>(rng()));
         ASSERT_LE(DigitView(number[INTEG]).size(), 31u);
         ASSERT_LE(DigitView(number[FRACT]).size(), 11u);

@@ -2,6 +2,7 @@
 // key is dropped without a trace, and Alt-F10 ends the program.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <vector>
 
@@ -170,6 +171,42 @@ TEST(Dispatch, EscPrefixReachesAltAndCtrlFunctionKeys) {
     }
 }
 
+struct ESC_DIGIT_CASE {
+    const char* label;
+    std::vector<PC_KEY> keys;
+    std::array<int16_t, 3> bases;  // of the three lines afterwards
+    bool quit;
+};
+
+// Every function-key command through Esc and digits alone: no function key,
+// no Alt, no Shift held.
+TEST(Dispatch, EscWithDigitsReachesEveryFunctionKeyForm) {
+    const PC_KEY esc = Key(27);
+    const ESC_DIGIT_CASE cases[] = {
+        {"Esc Esc 0 quits (Alt-F10)", {esc, esc, Key('0')}, {10, 10, 10}, true},
+        {"Esc Esc 7 is Alt-F7: all lines up", {esc, esc, Key('7')}, {11, 11, 11}, false},
+        {"Esc Esc s 7 is Alt+Shift-F7: all lines down", {esc, esc, Key('s'), Key('7')}, {9, 9, 9}, false},
+        {"Esc Esc Esc 7 is Ctrl-F7: the current line up", {esc, esc, esc, Key('7')}, {11, 10, 10}, false},
+        {"Esc Esc Esc S 7 is Ctrl+Shift-F7: the current line down", {esc, esc, esc, Key('S'), Key('7')},
+         {9, 10, 10}, false},
+        {"Esc s 8 is Shift-F8: all lines to 16", {esc, Key('s'), Key('8')}, {16, 16, 16}, false},
+        {"Esc 8 then Esc s 0 is Shift-F10: all lines to 10", {esc, Key('8'), esc, Key('s'), Key('0')},
+         {10, 10, 10}, false},
+        {"Esc s Esc 7: Shift stays, the Escs count on", {esc, Key('s'), esc, Key('7')}, {9, 9, 9}, false},
+        {"Esc s F7 is Alt+Shift-F7", {esc, Key('s'), Ext(F7)}, {9, 9, 9}, false},
+        {"Esc s then a letter: the letter alone", {esc, Key('s'), Key('a'), Ext(F8)}, {16, 10, 10}, false},
+        {"s without Esc is a digit", {Key('s'), Ext(F8)}, {16, 10, 10}, false},
+        {"Esc s s: the second s ends the prefix", {esc, Key('s'), Key('s'), Key('8')}, {10, 10, 10}, false},
+    };
+    for (const ESC_DIGIT_CASE& c : cases) {
+        Harness h;
+        for (const PC_KEY& key : c.keys) h.Press(key);
+        h.Run();
+        EXPECT_EQ(h.Quit(), c.quit) << c.label;
+        for (int l = OP_1; l <= RES; ++l) EXPECT_EQ(h.state.base[l], c.bases[l]) << c.label << ", line " << l;
+    }
+}
+
 struct TIMED_KEY {
     int64_t wait_ms;  // the clock moves on this much before the key comes
     PC_KEY key;
@@ -194,6 +231,9 @@ TEST(Dispatch, EscPrefixLastsASecondAfterTheLastEsc) {
         {"Esc, late Esc, F7 is Alt-F7", {{0, Key(27)}, {1500, Key(27)}, {900, Ext(F7)}}, 11, 11, false},
         {"the second counts from the last Esc", {{0, Key(27)}, {900, Key(27)}, {900, Ext(F7)}}, 11, 10, false},
         {"a late key after Esc Esc is itself", {{0, Key(27)}, {0, Key(27)}, {1200, Ext(F7)}}, 16, 10, false},
+        {"Esc Esc s, a second and more, 7 is a digit", {{0, Key(27)}, {0, Key(27)}, {900, Key('s')}, {1001, Key('7')}},
+         10, 10, false},
+        {"the second counts from the s", {{0, Key(27)}, {0, Key(27)}, {900, Key('s')}, {900, Key('7')}}, 9, 9, false},
     };
     for (const ESC_TIMING_CASE& c : cases) {
         Harness h;

@@ -153,7 +153,7 @@ TEST(DigitEditing, HandlersNeitherConvertNorPrint) {
         h.state.main_byte = '7';
         c.handler(h.state);
         EXPECT_EQ(h.state.integ[OP_1], 12) << c.name;
-        EXPECT_EQ(h.state.fract[OP_1], 0.5L) << c.name;
+        EXPECT_EQ(h.state.fract[OP_1], 0.5_ext) << c.name;
         EXPECT_EQ(h.Dump(), screen) << c.name;
     }
 }

@@ -46,24 +46,24 @@ TEST(KeyFuzz, RandomKeysKeepEveryInvariant) {
 // and next to 0, in base 2 (31 digits, no leading slot) and base 36.
 void LargestCarries(CALC_STATE& s) {
     s.integ[OP_1] = 2147483647;
-    s.fract[OP_1] = 1.0L - 0x1p-64L;
+    s.fract[OP_1] = 1.0_ext - 0x1p-64_ext;
     s.base[OP_1] = 2;
     s.integ[OP_2] = 2147483646;
-    s.fract[OP_2] = 1.0L;
+    s.fract[OP_2] = 1.0_ext;
     s.num_sign[OP_2] = NEG;
     s.base[OP_2] = 36;
 }
 void Tiny(CALC_STATE& s) {
-    s.fract[OP_1] = 0x1p-16445L;  // the smallest extended value
-    s.fract[OP_2] = 1e-19L;
+    s.fract[OP_1] = 0x1p-16445_ext;  // the smallest extended value
+    s.fract[OP_2] = 1e-19_ext;
     s.num_sign[OP_2] = NEG;
     s.integ[RES] = 1;
-    s.fract[RES] = 1e-11L;
+    s.fract[RES] = 1e-11_ext;
 }
 void Inverted(CALC_STATE& s) {
     s.integ[OP_1] = 2147483647;
-    s.inv_fract[OP_1] = 1.0L / 2147483647;  // undoing the inversion brings back the largest value
-    s.fract[OP_2] = 0.5L;
+    s.inv_fract[OP_1] = 1.0_ext / 2147483647;  // undoing the inversion brings back the largest value
+    s.fract[OP_2] = 0.5_ext;
     s.inv_integ[OP_2] = 2;
     s.base[RES] = 3;
 }

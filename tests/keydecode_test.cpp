@@ -31,10 +31,73 @@ constexpr PC_KEY Scan(int scan, uint8_t shift = 0) {
 }
 constexpr PC_KEY ENTER = Chr(13, 0, MAKE_ENTER);
 
+std::span<const uint8_t> Bytes(std::string_view bytes) {
+    return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// The first result of bytes given to a fresh decoder in one call.
 DECODED Decode(std::string_view bytes, bool timeout_expired, int16_t family = FAMILY_XTERM, bool utf8 = true) {
-    DECODER_PROFILE profile{utf8, family};
-    std::span<const uint8_t> span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    return DecodeKey(span, timeout_expired, profile);
+    KEY_DECODER decoder;
+    return DecodeKey(decoder, Bytes(bytes), timeout_expired, DECODER_PROFILE{utf8, family});
+}
+
+// What a decoder made of bytes: its keys, drops and pastes in order; PARTIAL
+// at the end when something is still open.
+struct RESULT {
+    int16_t status;
+    PC_KEY key;
+    std::string paste;
+    bool paste_cut;
+    bool operator==(const RESULT&) const = default;
+};
+
+RESULT KeyResult(PC_KEY key) { return {DECODE_KEY, key, "", false}; }
+const RESULT DROP{DECODE_DROPPED, {}, "", false};
+const RESULT OPEN{DECODE_PARTIAL, {}, "", false};
+
+void PrintTo(const RESULT& r, std::ostream* os) {
+    const char* names[] = {"NONE", "KEY", "PARTIAL", "DROPPED", "PASTE"};
+    *os << names[r.status];
+    if (r.status == DECODE_KEY) *os << " " << testing::PrintToString(r.key);
+    if (r.status == DECODE_PASTE) *os << " \"" << r.paste << "\"" << (r.paste_cut ? " cut" : "");
+}
+
+// Feed bytes to decoder in one call after another until it has taken them
+// all; then, with timeout_expired, tell it that the wait for more is over.
+void Feed(KEY_DECODER& decoder, std::string_view bytes, bool timeout_expired, const DECODER_PROFILE& profile,
+          std::vector<RESULT>& results) {
+    std::span<const uint8_t> rest = Bytes(bytes);
+    for (;;) {
+        DECODED d = DecodeKey(decoder, rest, timeout_expired, profile);
+        ASSERT_LE(d.consumed, static_cast<int>(rest.size()));
+        rest = rest.subspan(static_cast<size_t>(d.consumed));
+        if (d.status == DECODE_NONE || d.status == DECODE_PARTIAL) {
+            ASSERT_TRUE(rest.empty());
+            return;
+        }
+        RESULT r{d.status, d.status == DECODE_KEY ? d.key : PC_KEY{}, std::string(d.paste), d.paste_cut};
+        results.push_back(r);
+    }
+}
+
+// The results of pieces given one after another to a fresh decoder, the wait
+// for more over between them, and after the last one when timeout_expired.
+std::vector<RESULT> Results(std::initializer_list<std::string_view> pieces, bool timeout_expired,
+                            int16_t family = FAMILY_XTERM) {
+    DECODER_PROFILE profile{true, family};
+    KEY_DECODER decoder;
+    std::vector<RESULT> results;
+    size_t i = 0;
+    for (std::string_view piece : pieces) {
+        bool last = ++i == pieces.size();
+        Feed(decoder, piece, last ? timeout_expired : true, profile, results);
+    }
+    if (decoder.state != STATE_GROUND) results.push_back(OPEN);
+    return results;
+}
+
+std::vector<RESULT> Results(std::string_view bytes, bool timeout_expired, int16_t family = FAMILY_XTERM) {
+    return Results({bytes}, timeout_expired, family);
 }
 
 // The bytes with ESC shown as \E and other controls in hex, for failure messages.
@@ -430,21 +493,23 @@ TEST(KeyDecode, RepliesAndUnknownSequencesAreDroppedWhole) {
     }
 }
 
-// A key split across reads: every prefix waits, and after the timeout gives up bytes.
+// A key split across reads: every prefix is taken and waits; a wait between
+// the pieces ends only a lone ESC, which is then the Esc key.
 TEST(KeyDecode, EveryPrefixOfASequenceIsPartial) {
     std::vector<KEY_ROW> rows = AllKeyRows();
     for (const DROP_ROW& row : DROP_ROWS) rows.push_back({std::string(row.label), row.bytes, {}});
     for (const KEY_ROW& row : rows) {
+        bool dropped = row.key == PC_KEY{};
+        std::vector<RESULT> whole = Results(row.bytes, false, row.family);
+        ASSERT_EQ(whole, std::vector<RESULT>{dropped ? DROP : KeyResult(row.key)}) << row.label;
         for (size_t length = 1; length < row.bytes.size(); ++length) {
             std::string_view prefix = row.bytes.substr(0, length);
             std::string where = row.label + " prefix " + Shown(prefix);
             DECODED waiting = Decode(prefix, false, row.family);
             EXPECT_EQ(waiting.status, DECODE_PARTIAL) << where;
-            EXPECT_EQ(waiting.consumed, 0) << where;
-            DECODED expired = Decode(prefix, true, row.family);
-            EXPECT_TRUE(expired.status == DECODE_KEY || expired.status == DECODE_DROPPED) << where;
-            EXPECT_GT(expired.consumed, 0) << where;
-            EXPECT_LE(expired.consumed, static_cast<int>(length)) << where;
+            EXPECT_EQ(waiting.consumed, static_cast<int>(length)) << where;
+            if (prefix == "\x1b" || prefix == "\x1b\x1b") continue;
+            EXPECT_EQ(Results({prefix, row.bytes.substr(length)}, false, row.family), whole) << where;
         }
     }
 }
@@ -511,58 +576,51 @@ TEST(KeyDecode, EscEscIsAltOnlyBeforeASequence) {
     struct ROW {
         std::string_view bytes;
         bool timeout;
-        int16_t status;
-        int consumed;
-        PC_KEY key;
+        std::vector<RESULT> results;
     };
+    const RESULT esc = KeyResult(Chr(27));
     const ROW rows[] = {
-        {"\x1b\x1b", false, DECODE_PARTIAL, 0, {}},
-        {"\x1b\x1b", true, DECODE_KEY, 1, Chr(27)},
-        {"\x1b\x1b[", false, DECODE_PARTIAL, 0, {}},
-        {"\x1b\x1b[", true, DECODE_KEY, 1, Chr(27)},
-        {"\x1b\x1b[1;", true, DECODE_DROPPED, 5, {}},
-        {"\x1b\x1bq", false, DECODE_KEY, 1, Chr(27)},
-        {"\x1b\x1b\x1b[A", false, DECODE_KEY, 1, Chr(27)},
-        {"\x1b\x1b[A", false, DECODE_KEY, 4, Scan(152, A)},
-        {"\x1b\x1bOP", false, DECODE_KEY, 4, Scan(aF1, A)},
-        {"\x1b\x1b]0;x\x07", false, DECODE_KEY, 1, Chr(27)},
+        {"\x1b\x1b", false, {OPEN}},
+        {"\x1b\x1b", true, {esc, esc}},
+        {"\x1b\x1b[", false, {OPEN}},
+        {"\x1b\x1b[", true, {OPEN}},
+        {"\x1b\x1b[1;", true, {OPEN}},
+        {"\x1b\x1bq", false, {esc, KeyResult(Scan(16, A))}},
+        {"\x1b\x1b\x1b[A", false, {esc, KeyResult(Scan(152, A))}},
+        {"\x1b\x1b[A", false, {KeyResult(Scan(152, A))}},
+        {"\x1b\x1bOP", false, {KeyResult(Scan(aF1, A))}},
+        {"\x1b\x1b]0;x\x07", false, {esc, DROP}},
     };
     for (const ROW& row : rows) {
-        DECODED d = Decode(row.bytes, row.timeout);
         std::string where = Shown(row.bytes) + (row.timeout ? " after the timeout" : "");
-        EXPECT_EQ(d.status, row.status) << where;
-        EXPECT_EQ(d.consumed, row.consumed) << where;
-        EXPECT_EQ(d.key, row.key) << where;
+        EXPECT_EQ(Results(row.bytes, row.timeout), row.results) << where;
     }
 }
 
-// At the timeout an unfinished sequence is dropped, and a bare introducer is Alt with it.
-TEST(KeyDecode, TimeoutEndsUnfinishedSequences) {
+// The timeout ends a lone Esc and nothing else: a sequence, string or
+// character whose bytes stop for a while still ends as it would have.
+TEST(KeyDecode, TimeoutEndsOnlyALoneEsc) {
     struct ROW {
-        std::string_view bytes;
-        int16_t status;
-        int consumed;
-        PC_KEY key;
+        std::string_view bytes, rest;
+        RESULT result;
     };
     const ROW rows[] = {
-        {"\x1b[", DECODE_KEY, 2, Scan(26, A)},
-        {"\x1bO", DECODE_KEY, 2, Scan(24, A)},
-        {"\x1bP", DECODE_KEY, 2, Scan(25, A)},
-        {"\x1b]", DECODE_KEY, 2, Scan(27, A)},
-        {"\x1b[1;5", DECODE_DROPPED, 5, {}},
-        {"\x1b[[", DECODE_DROPPED, 3, {}},
-        {"\x1b[M !", DECODE_DROPPED, 5, {}},
-        {"\x1b]0;title", DECODE_DROPPED, 9, {}},
-        {"\x1b]0;title\x1b", DECODE_DROPPED, 10, {}},
-        {"\xe2\x88", DECODE_DROPPED, 2, {}},
-        {"\x1b\xc3", DECODE_DROPPED, 2, {}},
+        {"\x1b[", "A", KeyResult(Scan(UpArr))},
+        {"\x1bO", "P", KeyResult(Scan(F1))},
+        {"\x1bP", "1$r0m\x1b\\", DROP},
+        {"\x1b]", "0;t\x07", DROP},
+        {"\x1b[1;5", "A", KeyResult(Scan(141, C))},
+        {"\x1b[[", "A", KeyResult(Scan(F1))},
+        {"\x1b[M !", "!", DROP},
+        {"\x1b]0;title", "\x07", DROP},
+        {"\x1b]0;title\x1b", "\\", DROP},
+        {"\xe2\x88", "\x9a", KeyResult(Chr(0xFB))},
+        {"\x1b\xc3", "\xa9", DROP},
     };
     for (const ROW& row : rows) {
-        EXPECT_EQ(Decode(row.bytes, false).status, DECODE_PARTIAL) << Shown(row.bytes);
-        DECODED d = Decode(row.bytes, true);
-        EXPECT_EQ(d.status, row.status) << Shown(row.bytes);
-        EXPECT_EQ(d.consumed, row.consumed) << Shown(row.bytes);
-        EXPECT_EQ(d.key, row.key) << Shown(row.bytes);
+        EXPECT_EQ(Results(row.bytes, true), std::vector<RESULT>{OPEN}) << Shown(row.bytes);
+        std::vector<RESULT> expected = {row.result, KeyResult(Chr('7'))};
+        EXPECT_EQ(Results({row.bytes, std::string(row.rest) + "7"}, true), expected) << Shown(row.bytes);
     }
 }
 
@@ -571,14 +629,14 @@ TEST(KeyDecode, TimeoutEndsUnfinishedSequences) {
 TEST(KeyDecode, BrokenSequencesAreDroppedUpToTheBreak) {
     struct ROW {
         std::string_view bytes;
-        int consumed;
+        int consumed;  // by the drop; an ESC that breaks a string is taken with it
         PC_KEY next;
     };
     const ROW rows[] = {
         {"\x1b[12\r", 4, ENTER},
         {"\x1b[1;5\x1b[A", 5, Scan(UpArr)},
         {"\x1bO5\t", 3, Chr(9)},
-        {"\x1b]0;title\x1b[A", 9, Scan(UpArr)},
+        {"\x1b]0;title\x1b[A", 10, Scan(UpArr)},
         {"\x1b[[\x7f", 3, Chr(8)},
         {"\xc3" "A", 1, Chr('A')},
         {"\xed\xa0\x80", 1, {}},  // a UTF-16 surrogate: each byte dropped alone
@@ -588,27 +646,98 @@ TEST(KeyDecode, BrokenSequencesAreDroppedUpToTheBreak) {
         DECODED d = Decode(row.bytes, false);
         EXPECT_EQ(d.status, DECODE_DROPPED) << Shown(row.bytes);
         EXPECT_EQ(d.consumed, row.consumed) << Shown(row.bytes);
-        DECODED next = Decode(row.bytes.substr(row.consumed), true);
-        if (row.next.ch != 0 || row.next.scan != 0) {
-            EXPECT_EQ(next.status, DECODE_KEY) << Shown(row.bytes);
-            EXPECT_EQ(next.key, row.next) << Shown(row.bytes);
-        } else {
-            EXPECT_EQ(next.status, DECODE_DROPPED) << Shown(row.bytes);
+        std::vector<RESULT> results = Results(row.bytes, true);
+        ASSERT_GE(results.size(), 2u) << Shown(row.bytes);
+        EXPECT_EQ(results[0], DROP) << Shown(row.bytes);
+        EXPECT_EQ(results[1], row.next == PC_KEY{} ? DROP : KeyResult(row.next)) << Shown(row.bytes);
+    }
+}
+
+std::string Repeat(std::string_view text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+// Sequences and strings of any length, and pastes, as a hostile or broken
+// terminal might send them; each is followed by a 7 that must come through.
+struct HOSTILE_ROW {
+    std::string label;
+    std::string bytes;
+    RESULT result;
+};
+
+std::vector<HOSTILE_ROW> HostileRows() {
+    const std::string text5000 = Repeat("A", 5000);
+    const std::string text300 = Repeat("A", 300);
+    RESULT cut_paste{DECODE_PASTE, {}, Repeat("1;", 64), true};
+    return {
+        {"CSI with 999 parameters", "\x1b[" + Repeat("1;", 999) + "1~", DROP},
+        {"CSI with 999 parameters and a key's final", "\x1b[" + Repeat("1;", 999) + "A", DROP},
+        {"CSI with a 300-digit parameter", "\x1b[" + Repeat("9", 300) + "~", DROP},
+        {"CSI with 300 intermediate bytes", "\x1b[1" + Repeat(" ", 300) + "q", DROP},
+        {"private CSI with 200 parameters", "\x1b[?" + Repeat("1;", 200) + "h", DROP},
+        {"Alt-prefixed CSI with 999 parameters", "\x1b\x1b[" + Repeat("1;", 999) + "1~", DROP},
+        {"SS3 with 200 parameters", "\x1bO" + Repeat("1;", 200) + "P", DROP},
+        {"5000-byte OSC ended by BEL", "\x1b]" + text5000 + "\x07", DROP},
+        {"5000-byte OSC ended by ST", "\x1b]0;" + text5000 + "\x1b\\", DROP},
+        {"5000-byte DCS", "\x1bP" + text5000 + "\x1b\\", DROP},
+        {"APC", "\x1b_" + text300 + "\x1b\\", DROP},
+        {"PM", "\x1b^" + text300 + "\x07", DROP},
+        {"SOS", "\x1bX" + text300 + "\x1b\\", DROP},
+        {"OSC holding digits, Enter and Tab", "\x1b]0;" + Repeat("12\r\t\x7f", 100) + "\x07", DROP},
+        {"DCS holding bytes of a key", "\x1bP[A\x9b" + Repeat("1;", 200) + "A\x1b\\", DROP},
+        {"X10 mouse report", "\x1b[M\xff\x1b[", DROP},
+        {"paste of 2000 bytes", "\x1b[200~" + Repeat("1;", 1000) + "\x1b[201~", cut_paste},
+        {"paste holding sequences", "\x1b[200~\x1b[A\x1b]0;x\x07\x1b[201\x1b[20~\x1b[201~",
+         {DECODE_PASTE, {}, "\x1b[A\x1b]0;x\x07\x1b[201\x1b[20~", false}},
+    };
+}
+
+// However a hostile stream is split, and whether the wait runs out between
+// the pieces, it gives no key: only its one result, then the 7. (Right after
+// a lone ESC the wait makes that ESC the Esc key; those splits are left out.)
+TEST(KeyDecode, HostileStreamsGiveNoKeyHoweverSplit) {
+    for (const HOSTILE_ROW& row : HostileRows()) {
+        const std::string bytes = row.bytes + "7";
+        const std::vector<RESULT> expected = {row.result, KeyResult(Chr('7'))};
+        ASSERT_EQ(Results(bytes, true), expected) << row.label;
+        std::string_view all = bytes;
+        for (size_t offset = 1; offset < row.bytes.size(); ++offset) {
+            std::string_view prefix = all.substr(0, offset);
+            if (prefix == "\x1b" || prefix == "\x1b\x1b") continue;
+            ASSERT_EQ(Results({prefix, all.substr(offset)}, true), expected) << row.label << ", split at " << offset;
         }
     }
 }
 
-TEST(KeyDecode, OverlongSequencesAreCutWithoutWaiting) {
-    const std::string open = "\x1b[" + std::string(300, '1');
-    DECODED cut = Decode(open, false);
-    EXPECT_EQ(cut.status, DECODE_DROPPED);
-    EXPECT_EQ(cut.consumed, static_cast<int>(open.size()));
-    const std::string closed = "\x1b[" + std::string(200, ';') + "A7";
-    DECODED whole = Decode(closed, false);
-    EXPECT_EQ(whole.status, DECODE_DROPPED);
-    EXPECT_EQ(whole.consumed, static_cast<int>(closed.size()) - 1);
-    const std::string string = "\x1b]" + std::string(10000, 'a');
-    EXPECT_EQ(Decode(string, false).status, DECODE_DROPPED);
+// A bracketed paste is one result, whatever it holds: its text, or the first
+// PASTE_KEPT bytes of it and the note that there was more.
+TEST(KeyDecode, PastesAreOneResult) {
+    struct ROW {
+        std::string_view bytes;
+        RESULT result;
+    };
+    const ROW rows[] = {
+        {"\x1b[200~-12.5\x1b[201~", {DECODE_PASTE, {}, "-12.5", false}},
+        {"\x1b[200~\x1b[201~", {DECODE_PASTE, {}, "", false}},
+        {"\x1b[200~ ff\r\n\x1b[201~", {DECODE_PASTE, {}, " ff\r\n", false}},
+        {"\x1b[200~\x1b\x1b[201~", {DECODE_PASTE, {}, "\x1b", false}},
+        {"\x1b\x1b[200~1\x1b[201~", {DECODE_PASTE, {}, "1", false}},
+    };
+    for (const ROW& row : rows) {
+        EXPECT_EQ(Results(std::string(row.bytes) + "7", false), (std::vector<RESULT>{row.result, KeyResult(Chr('7'))}))
+            << Shown(row.bytes);
+    }
+    const std::string exact = Repeat("z", PASTE_KEPT);
+    EXPECT_EQ(Results("\x1b[200~" + exact + "\x1b[201~", false),
+              std::vector<RESULT>{(RESULT{DECODE_PASTE, {}, exact, false})});
+    EXPECT_EQ(Results("\x1b[200~" + exact + "!\x1b[201~", false),
+              std::vector<RESULT>{(RESULT{DECODE_PASTE, {}, exact, true})});
+    // Only the closing sequence ends a paste: not a wait, not an Esc.
+    EXPECT_EQ(Results({"\x1b[200~12", "\x1b", "34"}, true), std::vector<RESULT>{OPEN});
+    // The end marker alone is an unknown sequence.
+    EXPECT_EQ(Results("\x1b[201~", false), std::vector<RESULT>{DROP});
 }
 
 TEST(KeyDecode, HighFunctionKeyNumbersDependOnTheFamily) {
@@ -634,12 +763,8 @@ TEST(KeyDecode, ABufferOfKeysDecodesInOrder) {
     const PC_KEY expected[] = {Chr('1'), Chr('2'), Scan(UpArr), Scan(F1), Chr('+'), Scan(sF5, S),
                                Scan(aF10, A), Chr(0x82), ENTER};
     std::vector<PC_KEY> keys;
-    std::string_view rest = bytes;
-    while (!rest.empty()) {
-        DECODED d = Decode(rest, false);
-        ASSERT_GT(d.consumed, 0) << Shown(rest);
-        if (d.status == DECODE_KEY) keys.push_back(d.key);
-        rest.remove_prefix(d.consumed);
+    for (const RESULT& r : Results(bytes, false)) {
+        if (r.status == DECODE_KEY) keys.push_back(r.key);
     }
     EXPECT_EQ(keys, std::vector<PC_KEY>(std::begin(expected), std::end(expected)));
     EXPECT_EQ(Decode("", false).status, DECODE_NONE);
@@ -652,8 +777,9 @@ bool IsValidKey(const PC_KEY& key) {
     return key.make == 0 || (key.ch == 13 && (key.make == MAKE_ENTER || key.make == MAKE_M));
 }
 
-// Random bytes, rich in sequence material: every call after the timeout consumes
-// bytes, no call consumes more than it has, and every key is a valid PC key.
+// Random bytes, rich in sequence material, in random reads: every call takes
+// what it is given or ends something, none takes more than it has, and every
+// key is a valid PC key.
 TEST(KeyDecode, RandomBytesNeverHangAndGiveOnlyValidKeys) {
     std::mt19937 random(20240601);
     const std::string_view alphabet = "\x1b\x1b\x1b[[[OOO;;;:0123456789~u$^@ABCDPQRSZMHF?<>]P_\\\x07\r\x7f\x80\xc3\xe2\xf0";
@@ -663,22 +789,21 @@ TEST(KeyDecode, RandomBytesNeverHangAndGiveOnlyValidKeys) {
             b = random() % 4 == 0 ? static_cast<char>(random()) : alphabet[random() % alphabet.size()];
         }
         DECODER_PROFILE profile{round % 2 == 0, static_cast<int16_t>(round % 3)};
-        std::span<const uint8_t> rest(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        KEY_DECODER decoder;
+        std::span<const uint8_t> rest = Bytes(bytes);
         while (!rest.empty()) {
-            DECODED waiting = DecodeKey(rest, false, profile);
-            if (waiting.status == DECODE_PARTIAL) {
-                ASSERT_EQ(waiting.consumed, 0) << Shown(bytes);
-            } else {
-                ASSERT_GT(waiting.consumed, 0) << Shown(bytes);
+            std::span<const uint8_t> read = rest.first(std::min<size_t>(rest.size(), 1 + random() % 8));
+            bool timeout = random() % 2 == 0;
+            DECODED d = DecodeKey(decoder, read, timeout, profile);
+            ASSERT_LE(d.consumed, static_cast<int>(read.size())) << Shown(bytes);
+            ASSERT_NE(d.status, DECODE_NONE) << Shown(bytes);
+            if (d.status == DECODE_PARTIAL) {
+                ASSERT_EQ(d.consumed, static_cast<int>(read.size())) << Shown(bytes);
             }
-            DECODED d = DecodeKey(rest, true, profile);
-            ASSERT_TRUE(d.status == DECODE_KEY || d.status == DECODE_DROPPED) << Shown(bytes);
-            ASSERT_GT(d.consumed, 0) << Shown(bytes);
-            ASSERT_LE(d.consumed, static_cast<int>(rest.size())) << Shown(bytes);
             if (d.status == DECODE_KEY) {
                 ASSERT_TRUE(IsValidKey(d.key)) << Shown(bytes) << " gave " << testing::PrintToString(d.key);
             }
-            rest = rest.subspan(d.consumed);
+            rest = rest.subspan(static_cast<size_t>(d.consumed));
         }
     }
 }

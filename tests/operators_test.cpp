@@ -24,7 +24,7 @@ uint8_t EqualCell() { return CellAt(4, 15).ch; }
 
 std::string Digits(const Harness& h, int l, int f) { return std::string(DigitView(h.state.num[l][f])); }
 
-long double Value(const Harness& h, int l) {
+EXTENDED Value(const Harness& h, int l) {
     return h.state.num_sign[l] * (h.state.integ[l] + h.state.fract[l]);
 }
 
@@ -117,7 +117,7 @@ TEST(CalculateKey, ShowsTheResultInTheResultLinesBase) {
 TEST(CalculateKey, NulCopiesTheSecondOperandWithItsSign) {
     Harness h;
     h.Type("9 ").Type("2.5").Press(Ext(F6)).Type("=").Run();
-    EXPECT_EQ(Value(h, RES), -2.5L);
+    EXPECT_EQ(Value(h, RES), -2.5_ext);
 }
 
 TEST(CalculateKey, FailureKeepsTheResultAndErasesTheEqualSign) {
@@ -167,7 +167,8 @@ TEST(EnterKey, CtrlMMultipliesAndEnterCalculates) {
 // The key a terminal's bytes decode to.
 PC_KEY Decoded(std::string_view bytes) {
     std::vector<uint8_t> input(bytes.begin(), bytes.end());
-    DECODED d = DecodeKey(input, true, DECODER_PROFILE{true, FAMILY_XTERM});
+    KEY_DECODER decoder;
+    DECODED d = DecodeKey(decoder, input, true, DECODER_PROFILE{true, FAMILY_XTERM});
     EXPECT_EQ(d.status, DECODE_KEY);
     return d.key;
 }
@@ -206,20 +207,20 @@ TEST(CopyKeys, F3CopiesTheMagnitudeAndKeepsTheLinesSign) {
     Calculate(h, "0-2.5=");
     h.Type("+").Run();  // back on OP_1, still 0 and positive
     h.Press(Ext(F3)).Run();
-    EXPECT_EQ(Value(h, OP_1), 2.5L);
+    EXPECT_EQ(Value(h, OP_1), 2.5_ext);
     EXPECT_EQ(EqualCell(), ' ');
 
     h.Press(Ext(F6)).Press(Ext(F3)).Run();  // now negative
-    EXPECT_EQ(Value(h, OP_1), -2.5L);
-    EXPECT_EQ(Value(h, RES), -2.5L);
+    EXPECT_EQ(Value(h, OP_1), -2.5_ext);
+    EXPECT_EQ(Value(h, RES), -2.5_ext);
 }
 
 TEST(CopyKeys, ShiftF3CopiesTheOtherOperand) {
     Harness h;
     h.Type("7+3").Press(Ext(F6)).Press(Ext(sF3)).Run();  // OP_2 = -7 (sign kept)
-    EXPECT_EQ(Value(h, OP_2), -7.0L);
+    EXPECT_EQ(Value(h, OP_2), -7.0_ext);
     h.Type("+").Type("4").Press(Ext(sF3)).Run();  // OP_1 = 7 again from OP_2's magnitude
-    EXPECT_EQ(Value(h, OP_1), 7.0L);
+    EXPECT_EQ(Value(h, OP_1), 7.0_ext);
 }
 
 TEST(CopyKeys, CopiesShowTheValueInTheTargetLinesBase) {
@@ -247,8 +248,8 @@ TEST(ResultLine, CopyKeysAndF6AreRefusedThereAndOnlyF6ErasesTheEqualSign) {
         EXPECT_EQ(h.Trimmed(25), REFUSED);
         EXPECT_EQ(h.backend.sounds, sounds + 1);
         EXPECT_EQ(EqualShown(h), c.equal_sign_kept);
-        EXPECT_EQ(Value(h, RES), 3.0L);
-        EXPECT_EQ(Value(h, OP_1), 1.0L);
+        EXPECT_EQ(Value(h, RES), 3.0_ext);
+        EXPECT_EQ(Value(h, OP_1), 1.0_ext);
         EXPECT_EQ(TypeAheadCount(), 0) << "nothing is queued";
     }
 }
@@ -266,32 +267,32 @@ TEST(ToggleSign, NegatesAnOperandAndLeavesZeroPositive) {
 TEST(InvertKey, InvertsAndRestoresTheSavedValueExactly) {
     struct CASE {
         const char* keys;
-        long double inverse;
+        EXTENDED inverse;
     };
-    for (const CASE& c : std::vector<CASE>{{"4", 0.25L}, {"3", 1.0L / 3.0L}, {"0.2", 5.0L}}) {
+    for (const CASE& c : std::vector<CASE>{{"4", 0.25_ext}, {"3", 1.0_ext / 3.0_ext}, {"0.2", 5.0_ext}}) {
         SCOPED_TRACE(c.keys);
         Harness h;
         h.Type(c.keys).Run();
         int32_t integ = h.state.integ[OP_1];
-        long double fract = h.state.fract[OP_1];
+        EXTENDED fract = h.state.fract[OP_1];
         h.Press(Ext(alt1)).Run();
         EXPECT_NEAR(static_cast<double>(Value(h, OP_1)), static_cast<double>(c.inverse), 1e-15);
         h.Press(Ext(alt1)).Run();
         EXPECT_EQ(h.state.integ[OP_1], integ);
         EXPECT_EQ(h.state.fract[OP_1], fract) << "restored, not inverted twice";
         EXPECT_EQ(h.state.inv_integ[OP_1], 0);
-        EXPECT_EQ(h.state.inv_fract[OP_1], 0.0L);
+        EXPECT_EQ(h.state.inv_fract[OP_1], 0.0_ext);
     }
 }
 
 TEST(InvertKey, KeepsTheSignThroughInversionAndRestore) {
     Harness h;
     h.Type("8").Press(Ext(F6)).Press(Ext(alt1)).Run();
-    EXPECT_EQ(Value(h, OP_1), -0.125L);
+    EXPECT_EQ(Value(h, OP_1), -0.125_ext);
 
     Harness g;
     g.Type("4").Press({Ext(alt1), Ext(F6), Ext(alt1)}).Run();
-    EXPECT_EQ(Value(g, OP_1), -4.0L);
+    EXPECT_EQ(Value(g, OP_1), -4.0_ext);
 }
 
 TEST(InvertKey, ZeroIsRefusedAndLeavesNothingToUndo) {
@@ -302,7 +303,7 @@ TEST(InvertKey, ZeroIsRefusedAndLeavesNothingToUndo) {
     h.Press(Ext(alt1)).Run();
     EXPECT_EQ(h.Trimmed(25), DIV_BY_ZERO) << "the second Alt-1 tries to invert again";
     EXPECT_EQ(h.backend.sounds, 2);
-    EXPECT_EQ(Value(h, OP_1), 0.0L);
+    EXPECT_EQ(Value(h, OP_1), 0.0_ext);
 }
 
 TEST(InvertKey, AFractionTooSmallIsRefusedAndTheEqualSignStays) {
@@ -312,7 +313,7 @@ TEST(InvertKey, AFractionTooSmallIsRefusedAndTheEqualSignStays) {
     EXPECT_EQ(h.Trimmed(25),
               "You are using a fraction too small to be accurately handled by Tervan; sorry...");
     EXPECT_TRUE(EqualShown(h));
-    EXPECT_EQ(h.state.inv_fract[OP_2], 0.0L);
+    EXPECT_EQ(h.state.inv_fract[OP_2], 0.0_ext);
 }
 
 TEST(InvertKey, ANewValueInTheLineEndsThePendingInversion) {
@@ -320,33 +321,33 @@ TEST(InvertKey, ANewValueInTheLineEndsThePendingInversion) {
     Harness h;
     Calculate(h, "1+1=");
     h.Press(Ext(DnArr)).Press(Ext(alt1)).Run();
-    EXPECT_EQ(Value(h, RES), 0.5L);
+    EXPECT_EQ(Value(h, RES), 0.5_ext);
     h.Type("=").Press(Ext(alt1)).Run();
-    EXPECT_EQ(Value(h, RES), 0.5L) << "the second Alt-1 inverts the new result";
+    EXPECT_EQ(Value(h, RES), 0.5_ext) << "the second Alt-1 inverts the new result";
 
     // Typed digits replace an operand's value.
     Harness g;
     g.Type("4").Press(Ext(alt1)).Run();
     g.Press(Ext(F9)).Type("2").Press(Ext(alt1)).Run();
-    EXPECT_EQ(Value(g, OP_1), 0.5L);
+    EXPECT_EQ(Value(g, OP_1), 0.5_ext);
 
     // So does a copy.
     Harness k;
     Calculate(k, "2+0=");
     k.Type("+").Type("4").Press({Ext(alt1), Ext(F3), Ext(alt1)}).Run();
-    EXPECT_EQ(Value(k, OP_1), 0.5L);
+    EXPECT_EQ(Value(k, OP_1), 0.5_ext);
 }
 
 TEST(CopyAndCalculate, ChainsARunningCalculation) {
     Harness h;
     Calculate(h, "1+2=");
     h.Type("+").Press(Ext(cF3)).Run();
-    EXPECT_EQ(Value(h, OP_1), 3.0L);
-    EXPECT_EQ(Value(h, RES), 5.0L);
+    EXPECT_EQ(Value(h, OP_1), 3.0_ext);
+    EXPECT_EQ(Value(h, RES), 5.0_ext);
     EXPECT_TRUE(EqualShown(h));
     h.Press(Ext(cF3)).Run();
-    EXPECT_EQ(Value(h, OP_1), 5.0L);
-    EXPECT_EQ(Value(h, RES), 7.0L);
+    EXPECT_EQ(Value(h, OP_1), 5.0_ext);
+    EXPECT_EQ(Value(h, RES), 7.0_ext);
 }
 
 TEST(CopyAndCalculate, QueuesTheEqualsKeyForTheNextPass) {
@@ -373,8 +374,8 @@ TEST(CopyAndCalculate, TheEqualsKeyWaitsBehindKeysAlreadyTyped) {
     h.Press({Ext(cF3), Ext(F6)});
     h.backend.typed_ahead = 2;  // F6 is waiting when ctrl-F3 queues "="
     h.Run();
-    EXPECT_EQ(Value(h, OP_1), -3.0L);
-    EXPECT_EQ(Value(h, RES), -1.0L) << "F6 ran before the queued calculation";
+    EXPECT_EQ(Value(h, OP_1), -3.0_ext);
+    EXPECT_EQ(Value(h, RES), -1.0_ext) << "F6 ran before the queued calculation";
 }
 
 TEST(CopyAndCalculate, AFullBufferDropsTheCalculation) {
@@ -385,8 +386,8 @@ TEST(CopyAndCalculate, AFullBufferDropsTheCalculation) {
     for (int i = 0; i < TYPEAHEAD_SIZE; ++i) h.Press(Ext(PgDn));  // ignored keys
     h.backend.typed_ahead = 1 + TYPEAHEAD_SIZE;
     h.Run();
-    EXPECT_EQ(Value(h, OP_1), 3.0L);
-    EXPECT_EQ(Value(h, RES), 3.0L) << "the copy is done, no calculation follows";
+    EXPECT_EQ(Value(h, OP_1), 3.0_ext);
+    EXPECT_EQ(Value(h, RES), 3.0_ext) << "the copy is done, no calculation follows";
     EXPECT_FALSE(HasFlag(h.state, OP_1, EQUAL_SIGN_DISPLAY));
 }
 

@@ -23,7 +23,7 @@ std::string Shown(const Harness& h, int row) {
 // What a line holds: its values, sign, trailing zeros and the row shown.
 struct LINE_STATE {
     int32_t integ;
-    long double fract;
+    EXTENDED fract;
     int16_t sign;
     int8_t trailing_zeroes;
     std::string row;
@@ -156,7 +156,7 @@ TEST(Paste, AnAcceptedPasteErasesTheEqualSignAndTheInversionMemory) {
     h.Paste("8").Run();
     EXPECT_FALSE(HasFlag(h.state, OP_1, EQUAL_SIGN_DISPLAY));
     EXPECT_EQ(h.state.inv_integ[OP_1], 0);
-    EXPECT_EQ(h.state.inv_fract[OP_1], 0.0L);
+    EXPECT_EQ(h.state.inv_fract[OP_1], 0.0_ext);
     h.Press(Ext(alt1)).Run();
     EXPECT_EQ(Shown(h, 10), "0.125") << "Alt-1 inverts the pasted value, it does not undo";
 }

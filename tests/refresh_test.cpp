@@ -45,7 +45,7 @@ void Base2Full(CALC_STATE& s) {
 void Hex(CALC_STATE& s, int32_t integ, int16_t num_case) {
     s.base[OP_1] = 16;
     s.integ[OP_1] = integ;
-    s.fract[OP_1] = 0.6875L;  // 0.B
+    s.fract[OP_1] = 0.6875_ext;  // 0.B
     s.num_case = num_case;
 }
 void HexLower(CALC_STATE& s) { Hex(s, 2748, LOWER); }  // ABC
@@ -53,7 +53,7 @@ void HexMixed(CALC_STATE& s) { Hex(s, 2748, MIXED); }
 void HexMixedDigitFirst(CALC_STATE& s) { Hex(s, 427, MIXED); }  // 1AB
 void FractionCarries(CALC_STATE& s) {
     s.integ[OP_1] = 5;
-    s.fract[OP_1] = 1.0L;
+    s.fract[OP_1] = 1.0_ext;
 }
 
 const SHOWN CASES[] = {
@@ -97,7 +97,7 @@ TEST(RefreshLines, PrintsTheWholeLayout) {
 
     h.state.base[OP_2] = 36;
     h.state.integ[OP_2] = 35;
-    h.state.fract[OP_2] = 0.5L;
+    h.state.fract[OP_2] = 0.5_ext;
     h.state.num_sign[OP_2] = NEG;
     SetFlag(h.state, OP_1, COORD_DISPLAY);
     Script(h, "{D}{T}").Run();
@@ -109,7 +109,7 @@ TEST(RefreshLines, PrintsTheWholeLayout) {
 TEST(RefreshLines, CarryOverTheLargestIntegerStaysInTheFrame) {
     Harness h;
     h.state.integ[OP_1] = 2147483647;
-    h.state.fract[OP_1] = 1.0L;
+    h.state.fract[OP_1] = 1.0_ext;
     h.Run();
     EXPECT_EQ(h.state.integ[OP_1], 2147483647);
     EXPECT_EQ(Exact(h, 10, 64, 76), "║ @ base ║ 10");
@@ -161,12 +161,12 @@ TEST(RefreshLines, EditsEraseTheEqualSignAndTheInversionUnlessRefused) {
         GotoXY(4, 15);
         Print("=");
         h.state.inv_integ[OP_1] = 3;
-        h.state.inv_fract[OP_1] = 0.25L;
+        h.state.inv_fract[OP_1] = 0.25_ext;
         Script(h, c.keys).Run();
         EXPECT_EQ(HasFlag(h.state, OP_1, EQUAL_SIGN_DISPLAY), !c.erased) << c.keys;
         EXPECT_EQ(CellAt(4, 15).ch, c.erased ? ' ' : '=') << c.keys;
         EXPECT_EQ(h.state.inv_integ[OP_1], c.erased ? 0 : 3) << c.keys;
-        EXPECT_EQ(h.state.inv_fract[OP_1], c.erased ? 0.0L : 0.25L) << c.keys;
+        EXPECT_EQ(h.state.inv_fract[OP_1], c.erased ? 0.0_ext : 0.25_ext) << c.keys;
     }
 }
 

@@ -47,7 +47,7 @@ TEST(CaseDisp, F4RotatesUpperLowerMixedOnEveryLine) {
         EXPECT_EQ(Shown(h, OP_2), row.second) << row.presses;
         // The case is display only.
         EXPECT_EQ(h.state.integ[OP_1], 0xABC) << row.presses;
-        EXPECT_EQ(h.state.fract[OP_1], 0xDEL / 256.0L) << row.presses;
+        EXPECT_EQ(h.state.fract[OP_1], 0xDE / 256.0_ext) << row.presses;
     }
 }
 
@@ -124,7 +124,7 @@ TEST(ClrCur, F9InTheFractionFieldReturnsToTheUnitsDigit) {
     ASSERT_EQ(h.state.trailing_zeroes[OP_1], 1);
     h.Press(Ext(F9)).Run();
     EXPECT_EQ(h.state.field[OP_1], INTEG);
-    EXPECT_EQ(h.state.fract[OP_1], 0.0L);
+    EXPECT_EQ(h.state.fract[OP_1], 0.0_ext);
     EXPECT_EQ(h.state.trailing_zeroes[OP_1], 0);
     EXPECT_EQ(Shown(h, OP_1), "0.0");
     EXPECT_EQ(h.state.locate[OP_1][INTEG], 0);

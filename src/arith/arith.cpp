@@ -3,7 +3,6 @@
 // results and error codes are exactly those of it.
 #include "arith/arith.h"
 
-#include <cmath>
 #include <cstdint>
 
 #include "number/numeric.h"
@@ -13,7 +12,7 @@ namespace {
 
 // The smallest fraction part Inverse accepts: the extended value nearest to
 // 1/2147483647, the reciprocal of the largest integer part.
-constexpr long double MIN_INVERTIBLE_FRACT = 1.0L / 2147483647.0L;
+constexpr EXTENDED MIN_INVERTIBLE_FRACT = EXTENDED(1) / 2147483647;
 
 // |x| for a 32-bit value; the one value without a magnitude stays itself.
 int32_t Magnitude(int32_t x) { return x < 0 ? WrapMul(x, -1) : x; }
@@ -23,27 +22,27 @@ int32_t Magnitude(int32_t x) { return x < 0 ? WrapMul(x, -1) : x; }
 // Add OP_1 and OP_2 into RES, part by part, with carry or borrow.
 ERROR CalcAddition(INTEGS& integ, FRACTS& fract, SIGNS& sign) {
     if (sign[OP_1] == sign[OP_2]) {
-        long double temp_fract = fract[OP_1] + fract[OP_2];
+        EXTENDED temp_fract = fract[OP_1] + fract[OP_2];
         int32_t integ_flow = TruncToInt32(temp_fract);
         int32_t temp_integ = WrapAdd(WrapAdd(integ[OP_1], integ[OP_2]), integ_flow);
         if (temp_integ < integ[OP_1]) return RESULT_TOO_BIG;
-        fract[RES] = temp_fract - static_cast<long double>(integ_flow);
+        fract[RES] = temp_fract - static_cast<EXTENDED>(integ_flow);
         integ[RES] = temp_integ;
         sign[RES] = sign[OP_1];
         return OK;
     }
-    long double temp_fract = sign[OP_1] * fract[OP_1] + sign[OP_2] * fract[OP_2];
+    EXTENDED temp_fract = sign[OP_1] * fract[OP_1] + sign[OP_2] * fract[OP_2];
     int32_t temp_integ = WrapAdd(WrapMul(sign[OP_1], integ[OP_1]), WrapMul(sign[OP_2], integ[OP_2]));
     int16_t si = temp_integ < 0 ? NEG : POS;
     int16_t sf = temp_fract < 0 ? NEG : POS;
     if (sf == si || temp_integ == 0 || temp_fract == 0) {
-        fract[RES] = std::fabs(temp_fract);
+        fract[RES] = Fabs(temp_fract);
         integ[RES] = Magnitude(temp_integ);
         sign[RES] = (temp_integ < 0 || temp_fract < 0) ? NEG : POS;
         return OK;
     }
     // Both parts non-zero and of opposite signs: borrow one unit.
-    fract[RES] = std::fabs(temp_fract + static_cast<long double>(si));
+    fract[RES] = Fabs(temp_fract + static_cast<EXTENDED>(si));
     integ[RES] = Magnitude(WrapAdd(temp_integ, -si));
     sign[RES] = si;
     return OK;
@@ -52,21 +51,21 @@ ERROR CalcAddition(INTEGS& integ, FRACTS& fract, SIGNS& sign) {
 // Multiply OP_1 by OP_2 into RES: the fraction terms in extended precision
 // with their units carried, the integer product checked against the range.
 ERROR CalcMultiplication(INTEGS& integ, FRACTS& fract, SIGNS& sign) {
-    long double temp_fract1 = fract[OP_1] * fract[OP_2];
-    long double temp_fract2 = static_cast<long double>(integ[OP_1]) * fract[OP_2];
-    long double temp_fract3 = static_cast<long double>(integ[OP_2]) * fract[OP_1];
+    EXTENDED temp_fract1 = fract[OP_1] * fract[OP_2];
+    EXTENDED temp_fract2 = static_cast<EXTENDED>(integ[OP_1]) * fract[OP_2];
+    EXTENDED temp_fract3 = static_cast<EXTENDED>(integ[OP_2]) * fract[OP_1];
 
     int32_t units2 = TruncToInt32(temp_fract2);
     int32_t units3 = TruncToInt32(temp_fract3);
     int32_t integ_flow = WrapAdd(units2, units3);
     if (integ_flow < units2) return RESULT_TOO_BIG;
-    temp_fract2 = temp_fract2 - static_cast<long double>(units2);
-    temp_fract3 = temp_fract3 - static_cast<long double>(units3);
+    temp_fract2 = temp_fract2 - static_cast<EXTENDED>(units2);
+    temp_fract3 = temp_fract3 - static_cast<EXTENDED>(units3);
     temp_fract1 = (temp_fract2 + temp_fract3) + temp_fract1;
     int32_t units1 = TruncToInt32(temp_fract1);
     integ_flow = WrapAdd(integ_flow, units1);
     if (integ_flow < units1) return RESULT_TOO_BIG;
-    temp_fract1 = temp_fract1 - static_cast<long double>(units1);
+    temp_fract1 = temp_fract1 - static_cast<EXTENDED>(units1);
 
     // The integer product. Adding the larger part as often as the smaller
     // says, stopping at the first partial sum past 2147483647, fails exactly
@@ -88,13 +87,13 @@ ERROR CalcMultiplication(INTEGS& integ, FRACTS& fract, SIGNS& sign) {
 }
 
 // Replace a magnitude by its reciprocal; the sign is not involved.
-ERROR Inverse(int32_t* p_integ, long double* p_fract) {
+ERROR Inverse(int32_t* p_integ, EXTENDED* p_fract) {
     if (*p_fract > 0 && *p_fract < MIN_INVERTIBLE_FRACT) return FRACTION_TOO_SMALL;
-    long double temp_num = static_cast<long double>(*p_integ) + *p_fract;
+    EXTENDED temp_num = static_cast<EXTENDED>(*p_integ) + *p_fract;
     if (temp_num == 0) return DIVISION_BY_ZERO;
     temp_num = 1 / temp_num;
     *p_integ = TruncToInt32(temp_num);
-    *p_fract = temp_num - static_cast<long double>(*p_integ);
+    *p_fract = temp_num - static_cast<EXTENDED>(*p_integ);
     return OK;
 }
 
@@ -104,7 +103,7 @@ ERROR FinallyCalculate(INTEGS& integ, FRACTS& fract, SIGNS& sign, int16_t operat
     GotoXY(4, 15);
     Print("=");
     int32_t old_integ = integ[OP_2];
-    long double old_fract = fract[OP_2];
+    EXTENDED old_fract = fract[OP_2];
     ERROR error_code = OK;
     switch (operation) {
     case NUL:

@@ -8,18 +8,18 @@
 #include "number/state.h"
 
 using INTEGS = std::array<int32_t, NUM_LINES>;
-using FRACTS = std::array<long double, NUM_LINES>;
+using FRACTS = std::array<EXTENDED, NUM_LINES>;
 using SIGNS = std::array<int16_t, NUM_LINES>;
 
 // A product whose magnitude is below this (the extended value nearest to
 // 10^-11) is positive whatever the signs of its factors.
-constexpr long double SIGNLESS_PRODUCT = 1e-11L;
+constexpr EXTENDED SIGNLESS_PRODUCT = 1e-11_ext;
 
 // Each routine reads the slots OP_1 and OP_2 and writes only RES, and only
 // when it succeeds.
 ERROR CalcAddition(INTEGS& integ, FRACTS& fract, SIGNS& sign);
 ERROR CalcMultiplication(INTEGS& integ, FRACTS& fract, SIGNS& sign);
-ERROR Inverse(int32_t* p_integ, long double* p_fract);
+ERROR Inverse(int32_t* p_integ, EXTENDED* p_fract);
 ERROR CalcPower(INTEGS& integ, FRACTS& fract, SIGNS& sign);
 // Write "=" at (4, 15) and compute RES from OP_1 and OP_2 by the operator.
 ERROR FinallyCalculate(INTEGS& integ, FRACTS& fract, SIGNS& sign, int16_t operation);

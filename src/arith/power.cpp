@@ -2,11 +2,10 @@
 // exponent, the real power for its fraction, the inversion for its sign.
 // The repetition takes shortcuts whose results are bit for bit those of
 // making every multiplication as written.
-#include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "arith/arith.h"
+#include "arith/realpower.h"
 #include "number/numeric.h"
 
 namespace {
@@ -15,12 +14,6 @@ PROGRESS_HOOK progress_hook = nullptr;
 
 // Multiplications between two calls of the progress hook.
 constexpr uint32_t HOOK_INTERVAL = uint32_t{1} << 20;
-
-// The extended format's 10 meaningful bytes; the rest of a long double is
-// padding.
-constexpr size_t EXTENDED_BYTES = 10;
-
-bool SameBits(long double x, long double y) { return std::memcmp(&x, &y, EXTENDED_BYTES) == 0; }
 
 // The sign rule of the multiplication, for an accumulator of the given sign
 // times a factor of the given sign, when the product is below the signless
@@ -58,20 +51,20 @@ ERROR MultiplyOnce(INTEGS& mul_integ, FRACTS& mul_fract, SIGNS& mul_sign) {
 // and 1: of all the written steps only the fraction product f * F remains
 // (the cross terms are zeros and the product stays below 1).
 uint32_t RunFractions(FRACTS& mul_fract, SIGNS& mul_sign, uint32_t limit) {
-    const long double factor = mul_fract[OP_2];
-    long double fract = mul_fract[RES];
+    const EXTENDED factor = mul_fract[OP_2];
+    EXTENDED fract = mul_fract[RES];
     uint32_t made = 0;
     if (fract < SIGNLESS_PRODUCT) {
         // The products only shrink, so they all stay signless.
         for (; made < limit; ++made) {
-            long double next = fract * factor;
+            EXTENDED next = fract * factor;
             if (next == fract) break;
             fract = next;
         }
         if (made > 0) mul_sign[RES] = POS;
     } else {
         for (; made < limit; ++made) {
-            long double next = fract * factor;
+            EXTENDED next = fract * factor;
             if (next == fract || next < SIGNLESS_PRODUCT) break;
             fract = next;
         }
@@ -88,19 +81,19 @@ uint32_t RunFractions(FRACTS& mul_fract, SIGNS& mul_sign, uint32_t limit) {
 // and the new parts a + u + c and s - c. The accumulator never drops below
 // 1, so the sign rule has no signless case.
 struct ABOVE_ONE {
-    long double factor;
-    long double integ;  // a, a whole number
-    long double fract;
-    long double units;  // u, truncated from the cross term
-    long double cross_fract;
+    EXTENDED factor;
+    EXTENDED integ;  // a, a whole number
+    EXTENDED fract;
+    EXTENDED units;  // u, truncated from the cross term
+    EXTENDED cross_fract;
 };
 
 // Set the cross term of the integer part; `units` is the guess, the units of
 // the last cross term, which seldom change.
 void SetCross(ABOVE_ONE& run) {
-    long double cross = run.integ * run.factor;
+    EXTENDED cross = run.integ * run.factor;
     if (!(cross >= run.units && cross < run.units + 1))
-        run.units = static_cast<long double>(TruncToInt32(cross));
+        run.units = static_cast<EXTENDED>(TruncToInt32(cross));
     run.cross_fract = cross - run.units;
 }
 
@@ -109,15 +102,15 @@ void SetCross(ABOVE_ONE& run) {
 // started has reached the fixed point. Stops before a carry.
 uint32_t RunWithoutUnits(ABOVE_ONE& run, uint32_t limit) {
     constexpr uint32_t BLOCK = 256;
-    const long double factor = run.factor;
-    const long double cross_fract = run.cross_fract;
-    long double fract = run.fract;
+    const EXTENDED factor = run.factor;
+    const EXTENDED cross_fract = run.cross_fract;
+    EXTENDED fract = run.fract;
     uint32_t made = 0;
     while (made < limit) {
         uint32_t block_end = limit - made < BLOCK ? limit : made + BLOCK;
-        long double block_start = fract;
+        EXTENDED block_start = fract;
         for (; made < block_end; ++made) {
-            long double sum = (cross_fract + fract) + fract * factor;
+            EXTENDED sum = (cross_fract + fract) + fract * factor;
             if (!(sum < 1)) break;
             fract = sum;
         }
@@ -133,28 +126,28 @@ uint32_t RunWithoutUnits(ABOVE_ONE& run, uint32_t limit) {
 // carry selects values instead of starting a multiplication. Stops before a
 // carry of 2 and before an overflow.
 uint32_t RunWithUnits(ABOVE_ONE& run, uint32_t limit) {
-    constexpr long double LARGEST = 2147483647.0L;
-    const long double factor = run.factor;
-    long double integ = run.integ;
-    long double fract = run.fract;
-    long double units = run.units;
-    long double cross_fract = run.cross_fract;
+    constexpr EXTENDED LARGEST = 2147483647;
+    const EXTENDED factor = run.factor;
+    EXTENDED integ = run.integ;
+    EXTENDED fract = run.fract;
+    EXTENDED units = run.units;
+    EXTENDED cross_fract = run.cross_fract;
     uint32_t made = 0;
     for (; made < limit; ++made) {
-        long double base = integ + units;
-        long double cross = base * factor;
-        long double cross_carried = (base + 1) * factor;
-        long double sum = (cross_fract + fract) + fract * factor;
+        EXTENDED base = integ + units;
+        EXTENDED cross = base * factor;
+        EXTENDED cross_carried = (base + 1) * factor;
+        EXTENDED sum = (cross_fract + fract) + fract * factor;
         if (!(sum < 2)) break;
         // Either way as likely: conditional moves serve better than a branch.
         bool carry = __builtin_expect_with_probability(sum >= 1, 1, 0.5);
         cross = carry ? cross_carried : cross;
-        long double next_integ = carry ? base + 1 : base;
-        long double next_fract = carry ? sum - 1 : sum;
+        EXTENDED next_integ = carry ? base + 1 : base;
+        EXTENDED next_fract = carry ? sum - 1 : sum;
         if (next_integ > LARGEST) break;
         integ = next_integ;
         fract = next_fract;
-        if (!(cross >= units && cross < units + 1)) units = static_cast<long double>(TruncToInt32(cross));
+        if (!(cross >= units && cross < units + 1)) units = static_cast<EXTENDED>(TruncToInt32(cross));
         cross_fract = cross - units;
     }
     run.integ = integ;
@@ -166,7 +159,7 @@ uint32_t RunWithUnits(ABOVE_ONE& run, uint32_t limit) {
 
 // Up to `limit` multiplications by a factor with an integer part of 1.
 uint32_t RunAboveOne(INTEGS& mul_integ, FRACTS& mul_fract, SIGNS& mul_sign, uint32_t limit) {
-    ABOVE_ONE run = {mul_fract[OP_2], static_cast<long double>(mul_integ[RES]), mul_fract[RES], 0, 0};
+    ABOVE_ONE run = {mul_fract[OP_2], static_cast<EXTENDED>(mul_integ[RES]), mul_fract[RES], 0, 0};
     SetCross(run);
     uint32_t made = 0;
     while (made < limit) {
@@ -174,8 +167,8 @@ uint32_t RunAboveOne(INTEGS& mul_integ, FRACTS& mul_fract, SIGNS& mul_sign, uint
         made += run_made;
         if (made == limit || run.units != 0) break;
         // A carry into the integer part, unless the sum stopped short of it.
-        long double sum = (run.cross_fract + run.fract) + run.fract * run.factor;
-        if (!(sum >= 1 && sum < 2) || run.integ + 1 > 2147483647.0L) break;
+        EXTENDED sum = (run.cross_fract + run.fract) + run.fract * run.factor;
+        if (!(sum >= 1 && sum < 2) || run.integ + 1 > EXTENDED(2147483647)) break;
         run.fract = sum - 1;
         run.integ = run.integ + 1;
         SetCross(run);
@@ -192,10 +185,10 @@ uint32_t RunAboveOne(INTEGS& mul_integ, FRACTS& mul_fract, SIGNS& mul_sign, uint
 // to the accumulator as it is).
 uint32_t RunShortcut(INTEGS& mul_integ, FRACTS& mul_fract, SIGNS& mul_sign, uint32_t limit) {
     int32_t factor_integ = mul_integ[OP_2];
-    long double factor = mul_fract[OP_2];
+    EXTENDED factor = mul_fract[OP_2];
     int32_t integ = mul_integ[RES];
-    long double fract = mul_fract[RES];
-    if (factor_integ == 0 && integ == 0 && factor > 0 && factor < 1 && fract <= 1 && !std::signbit(fract))
+    EXTENDED fract = mul_fract[RES];
+    if (factor_integ == 0 && integ == 0 && factor > 0 && factor < 1 && fract <= 1 && !SignBit(fract))
         return RunFractions(mul_fract, mul_sign, limit);
     if (factor_integ == 1 && integ >= 1 && factor >= 0 && factor <= 1 && fract >= 0 && fract < 1)
         return RunAboveOne(mul_integ, mul_fract, mul_sign, limit);
@@ -218,7 +211,7 @@ ERROR RepeatMultiplication(INTEGS& mul_integ, FRACTS& mul_fract, SIGNS& mul_sign
         if (made < limit) {
             // The shortcut stopped before this multiplication: make it as written.
             int32_t old_integ = mul_integ[RES];
-            long double old_fract = mul_fract[RES];
+            EXTENDED old_fract = mul_fract[RES];
             ERROR error_code = MultiplyOnce(mul_integ, mul_fract, mul_sign);
             if (error_code != OK) return error_code;
             ++made;
@@ -262,13 +255,13 @@ ERROR CalcPower(INTEGS& integ, FRACTS& fract, SIGNS& sign) {
     if (error_code != OK) return error_code;
 
     if (fract[OP_2] != 0) {
-        long double temp_num = static_cast<long double>(integ[OP_1]) + fract[OP_1];
-        temp_num = std::pow(temp_num, fract[OP_2]);
+        EXTENDED temp_num = static_cast<EXTENDED>(integ[OP_1]) + fract[OP_1];
+        temp_num = RealPower(temp_num, fract[OP_2]);
         // Only a base of 2147483647 with a fraction of 1 gives a factor
         // whose integer part has no 32-bit value.
-        if (!(temp_num < 2147483648.0L)) return RESULT_TOO_BIG;
+        if (!(temp_num < EXTENDED(int64_t{2147483648}))) return RESULT_TOO_BIG;
         mul_integ[OP_2] = TruncToInt32(temp_num);
-        mul_fract[OP_2] = temp_num - static_cast<long double>(mul_integ[OP_2]);
+        mul_fract[OP_2] = temp_num - static_cast<EXTENDED>(mul_integ[OP_2]);
         mul_sign[OP_2] = POS;
         error_code = MultiplyOnce(mul_integ, mul_fract, mul_sign);
         if (error_code != OK) return error_code;

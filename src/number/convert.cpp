@@ -17,7 +17,7 @@ constexpr int kMaxBase = 36;
 // Makes every fraction divisor slightly smaller, so that a remainder lying
 // just below a digit boundary gives the higher digit (0.1 typed in base 10
 // must come back as 1, not as 0999...). The double constant, widened.
-constexpr long double kDivisorBias = static_cast<long double>(1e-19);
+constexpr EXTENDED kDivisorBias = static_cast<EXTENDED>(1e-19);
 
 // The value of one digit character in base, or -1 when it is not a digit of
 // it. Letters read case-blind. The codes between '9' and 'A' (":;<=>?@") are
@@ -42,7 +42,7 @@ char DigitChar(int value) {
 // One place value base^-k, stepped from k = 0 by NextPlace.
 struct PLACE_VALUE {
     uint64_t power = 1;  // base^k while it fits in 64 bits, else 0
-    long double value = 1.0L;
+    EXTENDED value = 1;
 };
 
 // Step to the next place. While base^k fits in 64 bits (up to the twelfth
@@ -53,11 +53,11 @@ void NextPlace(PLACE_VALUE& place, int base) {
     const auto b = static_cast<uint64_t>(base);
     if (place.power != 0 && place.power <= std::numeric_limits<uint64_t>::max() / b) {
         place.power *= b;
-        place.value = 1.0L / static_cast<long double>(place.power);
+        place.value = 1 / static_cast<EXTENDED>(place.power);
         return;
     }
     place.power = 0;
-    place.value /= static_cast<long double>(base);
+    place.value /= static_cast<EXTENDED>(base);
 }
 
 // The low byte of a truncated quotient, as a signed 8-bit digit.
@@ -109,7 +109,7 @@ ERROR ToIntDecimal(std::string_view in_integer, int in_base, int32_t* p_integ) {
     return OK;
 }
 
-ERROR ToFracDecimal(std::string_view in_fraction, int in_base, long double* p_fract) {
+ERROR ToFracDecimal(std::string_view in_fraction, int in_base, EXTENDED* p_fract) {
     *p_fract = 0;
     PLACE_VALUE place;
     for (const char c : in_fraction) {
@@ -117,7 +117,7 @@ ERROR ToFracDecimal(std::string_view in_fraction, int in_base, long double* p_fr
         const int digit = DigitValue(c, in_base);
         if (digit < 0) return ILLEGAL_DIGITS;
         NextPlace(place, in_base);
-        *p_fract += static_cast<long double>(digit) * place.value;
+        *p_fract += static_cast<EXTENDED>(digit) * place.value;
     }
     return OK;
 }
@@ -127,7 +127,7 @@ ERROR CheckAlter(const NUMBER& number, int8_t base) {
     const ERROR integ_error = ToIntDecimal(DigitView(number[INTEG]), base, &temp_integ);
     if (integ_error == OUT_OF_BOUNDS) return NUMBER_OUT_OF_RANGE;
     if (integ_error == ILLEGAL_DIGITS) return DIGIT_OUT_OF_RANGE;
-    long double temp_fract = 0;
+    EXTENDED temp_fract = 0;
     if (ToFracDecimal(DigitView(number[FRACT]), base, &temp_fract) == ILLEGAL_DIGITS) return DIGIT_OUT_OF_RANGE;
     return OK;
 }
@@ -147,17 +147,17 @@ void FromIntDecimal(int32_t integ, int out_base, DIGITS& out_integer, char locat
     WriteDigits(std::string_view(text.data() + start, text.size() - start), out_integer);
 }
 
-int32_t FromFracDecimal(long double fract, int out_base, DIGITS& out_fraction, int8_t trailing_zeroes) {
+int32_t FromFracDecimal(EXTENDED fract, int out_base, DIGITS& out_fraction, int8_t trailing_zeroes) {
     const int base = std::clamp(out_base, kMinBase, kMaxBase);
     std::array<int, kFracDigits> digits{};
     int32_t int_flow = 0;
     PLACE_VALUE place;
     for (int out = 0; out < kFracDigits; ++out) {
         NextPlace(place, base);
-        const long double p = place.value;
+        const EXTENDED p = place.value;
         const int8_t out_dig = LowByte(TruncToInt32(fract / (p - kDivisorBias)));
         // The remainder takes the digit as it came out of the division.
-        fract -= static_cast<long double>(out_dig) * p;
+        fract -= static_cast<EXTENDED>(out_dig) * p;
         int digit = out_dig;
         if (digit < 0) {
             digit = 0;  // the remainder went just below zero: the rest are zeros
@@ -178,14 +178,14 @@ int32_t FromFracDecimal(long double fract, int out_base, DIGITS& out_fraction, i
     return int_flow;
 }
 
-char SignChar(int16_t num_sign, int32_t integ, long double fract, char sign_flag_status) {
+char SignChar(int16_t num_sign, int32_t integ, EXTENDED fract, char sign_flag_status) {
     if (integ == 0 && fract == 0) return ' ';
     if (num_sign == NEG) return '-';
     if (num_sign == POS && sign_flag_status != 0) return '+';
     return ' ';
 }
 
-void RenderNumber(int32_t integ, long double fract, int base, NUMBER& number, int8_t trailing_zeroes,
+void RenderNumber(int32_t integ, EXTENDED fract, int base, NUMBER& number, int8_t trailing_zeroes,
                   char location_flag_status) {
     const int32_t int_flow = FromFracDecimal(fract, base, number[FRACT], trailing_zeroes);
     const int64_t shown = int64_t{integ} + int_flow;

@@ -17,7 +17,7 @@ ERROR ToIntDecimal(std::string_view in_integer, int in_base, int32_t* p_integ);
 // Read a fraction digit string (the digit after the point first) into
 // *p_fract: OK or ILLEGAL_DIGITS, with the value of the digits before the
 // offending one left in *p_fract.
-ERROR ToFracDecimal(std::string_view in_fraction, int in_base, long double* p_fract);
+ERROR ToFracDecimal(std::string_view in_fraction, int in_base, EXTENDED* p_fract);
 // Whether a line's two digit strings would read in base: OK,
 // NUMBER_OUT_OF_RANGE or DIGIT_OUT_OF_RANGE. Changes nothing.
 ERROR CheckAlter(const NUMBER& number, int8_t base);
@@ -29,14 +29,14 @@ void FromIntDecimal(int32_t integ, int out_base, DIGITS& out_integer, char locat
 // Write fract (0..1) as up to eleven truncated digits in out_base, keeping
 // trailing_zeroes zeros after the last significant digit; returns the carry
 // (1 when the digits come out as a whole unit) into the integer part.
-int32_t FromFracDecimal(long double fract, int out_base, DIGITS& out_fraction, int8_t trailing_zeroes);
+int32_t FromFracDecimal(EXTENDED fract, int out_base, DIGITS& out_fraction, int8_t trailing_zeroes);
 // The sign shown before a number: '-' for a negative non-zero value, '+' for
 // a positive non-zero one while sign_flag_status is set, else a blank.
-char SignChar(int16_t num_sign, int32_t integ, long double fract, char sign_flag_status);
+char SignChar(int16_t num_sign, int32_t integ, EXTENDED fract, char sign_flag_status);
 
 // Render a line's value into its two digit strings: the fraction first, then
 // the integer with the fraction's carry (the refresh's two rendering steps).
 // When the carry would pass 2147483647 the line shows 2147483647 and eleven
 // of the base's highest digit, the largest value the fields hold.
-void RenderNumber(int32_t integ, long double fract, int base, NUMBER& number, int8_t trailing_zeroes,
+void RenderNumber(int32_t integ, EXTENDED fract, int base, NUMBER& number, int8_t trailing_zeroes,
                   char location_flag_status);

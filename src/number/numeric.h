@@ -2,12 +2,10 @@
 // wrapping 32-bit sums and products, and the one real-to-integer truncation.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <limits>
 
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "arithmetic needs the x86 80-bit extended format (64-bit significand)");
+#include "platform/extended.h"
 
 // a + b modulo 2^32, as a signed 32-bit value.
 constexpr int32_t WrapAdd(int32_t a, int32_t b) {
@@ -20,8 +18,10 @@ constexpr int32_t WrapMul(int32_t a, int32_t b) {
 }
 
 // x truncated toward zero to a 32-bit integer. A NaN or a value outside the
-// 32-bit range gives INT32_MIN, the x87 "integer indefinite" result.
-inline int32_t TruncToInt32(long double x) {
-    if (!(x > -2147483649.0L && x < 2147483648.0L)) return std::numeric_limits<int32_t>::min();
+// 32-bit range gives INT32_MIN, the x87 "integer indefinite" result. For
+// the hardware and the software extended type alike.
+template <typename REAL>
+int32_t TruncToInt32(REAL x) {
+    if (!(x > REAL(int64_t{-2147483649}) && x < REAL(int64_t{2147483648}))) return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(x);
 }

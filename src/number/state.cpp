@@ -32,5 +32,5 @@ void MarkModified(CALC_STATE& state, int l) {
 
 void ForgetInverse(CALC_STATE& state, int l) {
     state.inv_integ[l] = 0;
-    state.inv_fract[l] = 0.0L;
+    state.inv_fract[l] = 0;
 }

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/extended.h"
+
 enum LINE : int16_t { OP_1 = 0, OP_2 = 1, RES = 2 };
 enum FIELD : int16_t { INTEG = 0, FRACT = 1 };
 enum SIGN : int16_t { NEG = -1, POS = 1 };
@@ -67,11 +69,11 @@ struct CALC_STATE {
     std::array<char, NUM_LINES> num_sign_char;
     std::array<int16_t, NUM_LINES> field;  // FIELD
     std::array<int32_t, NUM_LINES> integ;
-    std::array<long double, NUM_LINES> fract;
+    std::array<EXTENDED, NUM_LINES> fract;
     std::array<int32_t, NUM_LINES> old_integ;
-    std::array<long double, NUM_LINES> old_fract;
+    std::array<EXTENDED, NUM_LINES> old_fract;
     std::array<int32_t, NUM_LINES> inv_integ;
-    std::array<long double, NUM_LINES> inv_fract;
+    std::array<EXTENDED, NUM_LINES> inv_fract;
     std::array<int8_t, NUM_LINES> trailing_zeroes;
     std::array<int8_t, NUM_LINES> old_trailing_zeroes;
     std::array<uint16_t, NUM_LINES> flags;  // MASKS bits

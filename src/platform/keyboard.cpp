@@ -59,6 +59,8 @@ uint8_t GetKeyByte() {
 }
 
 uint8_t ShiftState() { return last.shift; }
+
+void HoldShift() { last.shift |= SHIFT_LEFT; }
 uint8_t LastMakeCode() { return last.make; }
 
 void KeyboardReset() {

@@ -31,6 +31,9 @@ constexpr uint8_t MAKE_M = 0x32;
 uint8_t GetKeyByte();
 // Shift-flag byte of the last key read.
 uint8_t ShiftState();
+// The last key read counts as typed with Shift held (for the keys that
+// stand in for a Shift combination).
+void HoldShift();
 // Make code of the last key read.
 uint8_t LastMakeCode();
 // Forget a scan code still owed by GetKeyByte and any pasted text (start of

@@ -1,5 +1,6 @@
-// The input decoder: CSI and SS3 sequences, CSI-u, ESC as the Alt prefix,
-// UTF-8 and plain bytes to PC key events. Terminal replies and strings are dropped whole.
+// The input decoder: a VT-style state machine over CSI and SS3 sequences, CSI-u,
+// ESC as the Alt prefix, UTF-8 and plain bytes, giving PC key events and
+// bracketed pastes. Terminal replies and strings are dropped whole.
 #include "platform/keydecode.h"
 
 #include <algorithm>
@@ -13,10 +14,7 @@ namespace {
 constexpr uint8_t ESC = 0x1B;
 constexpr uint8_t BEL = 0x07;
 
-constexpr int MAX_PARAMS = 16;          // parameters kept; a sequence with more is unknown
 constexpr int32_t PARAM_MAX = 9999999;  // parameter values saturate here
-constexpr int MAX_SEQUENCE = 128;       // a CSI or SS3 still open after this many bytes is cut
-constexpr int MAX_STRING = 4096;        // likewise an OSC, DCS or APC string
 
 // Modifier bits as terminals encode them: the parameter minus 1.
 constexpr uint8_t MOD_SHIFT = 1;
@@ -124,19 +122,6 @@ constexpr std::array<int16_t, 10> KITTY_KEYPAD_NAV = {NAV_LEFT, NAV_RIGHT, NAV_U
 // VT220 numbers ESC [ 23 ~ .. ESC [ 34 ~ are F11..F20, with gaps at 27 and 30.
 constexpr std::array<int8_t, 12> HIGH_FKEY_NUMBER = {11, 12, 13, 14, 0, 15, 16, 0, 17, 18, 19, 20};
 
-// The decoder's work in progress: a status, the bytes used and what they name.
-struct STEP {
-    int16_t status;  // DECODE_STATUS
-    int consumed;
-    KEY_EVENT event;
-};
-
-STEP Partial() { return {DECODE_PARTIAL, 0, {}}; }
-STEP Dropped(int consumed) { return {DECODE_DROPPED, consumed, {}}; }
-STEP Keyed(int consumed, KEY_EVENT event) { return {DECODE_KEY, consumed, event}; }
-STEP FromEvent(int consumed, std::optional<KEY_EVENT> event) {
-    return event ? Keyed(consumed, *event) : Dropped(consumed);
-}
 
 KEY_EVENT Char(int ch, uint8_t mods = 0) { return {KIND_CHAR, static_cast<int16_t>(ch), mods}; }
 KEY_EVENT Special(int16_t kind, uint8_t mods = 0) { return {kind, 0, mods}; }
@@ -243,121 +228,11 @@ KEY_EVENT ByteEvent(uint8_t b) {
     }
 }
 
-STEP DecodeUtf8(std::span<const uint8_t> bytes, bool timeout_expired) {
-    uint8_t lead = bytes[0];
-    int length = 0;
-    char32_t code = 0;
-    uint8_t low = 0x80;
-    uint8_t high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0F;
-        if (lead == 0xE0) low = 0xA0;   // overlong
-        if (lead == 0xED) high = 0x9F;  // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07;
-        if (lead == 0xF0) low = 0x90;   // overlong
-        if (lead == 0xF4) high = 0x8F;  // beyond U+10FFFF
-    } else {
-        return Dropped(1);
-    }
-    for (int i = 1; i < length; ++i) {
-        if (static_cast<size_t>(i) >= bytes.size()) {
-            return timeout_expired ? Dropped(static_cast<int>(bytes.size())) : Partial();
-        }
-        uint8_t b = bytes[i];
-        if (b < low || b > high) return Dropped(i);  // b may start the next key
-        code = code << 6 | (b & 0x3F);
-        low = 0x80;
-        high = 0xBF;
-    }
-    int ch = UnicodeToCp437(code);
-    return ch < 0 ? Dropped(length) : Keyed(length, Char(ch));
-}
-
-// A key that does not start with ESC.
-STEP DecodeByte(std::span<const uint8_t> bytes, bool timeout_expired, const DECODER_PROFILE& profile) {
-    if (bytes[0] >= 0x80 && profile.utf8) return DecodeUtf8(bytes, timeout_expired);
-    return Keyed(1, ByteEvent(bytes[0]));
-}
-
-// ---- Control sequences: ESC [ ... and ESC O ... ----
-
-struct SEQUENCE {
-    int length = 0;            // bytes from the ESC through the final byte
-    uint8_t private_mark = 0;  // '<' '=' '>' '?' before the parameters
-    uint8_t intermediate = 0;  // last byte from 0x20..0x2F
-    uint8_t final = 0;
-    bool malformed = false;    // bytes out of their place
-    int count = 0;             // parameters seen, at most MAX_PARAMS + 1
-    int part = 0;              // 0 in a parameter's value, 1 in its first ':' sub-parameter, 2 after
-    std::array<int32_t, MAX_PARAMS> value{};  // 0 when empty
-    std::array<int32_t, MAX_PARAMS> sub{};    // first sub-parameter (kitty's event type), 0 when none
-};
-
-enum SCAN_RESULT : int16_t { SCAN_COMPLETE, SCAN_OPEN, SCAN_BROKEN };
-
-// Take one parameter byte (0x30..0x3F); values saturate and parameters past MAX_PARAMS are only counted.
-void AddParameterByte(SEQUENCE& seq, uint8_t b) {
-    if (seq.count == 0) seq.count = 1;
-    if (b == ';') {
-        if (seq.count <= MAX_PARAMS) ++seq.count;
-        seq.part = 0;
-        return;
-    }
-    if (b == ':') {
-        seq.part = std::min(seq.part + 1, 2);
-        return;
-    }
-    if (b > '9') {
-        seq.malformed = true;  // a private marker after the start
-        return;
-    }
-    int slot = seq.count - 1;
-    if (slot >= MAX_PARAMS || seq.part > 1) return;
-    int32_t& v = seq.part == 0 ? seq.value[slot] : seq.sub[slot];
-    v = std::min(v * 10 + (b - '0'), PARAM_MAX);
-}
-
-// Scan the sequence that starts at bytes[0] = ESC, bytes[1] = '[' or 'O'. COMPLETE: length is
-// through the final byte; OPEN: the bytes end inside it; BROKEN: length bytes precede one
-// that cannot be part of it.
-int16_t ScanSequence(std::span<const uint8_t> bytes, SEQUENCE& seq) {
-    size_t i = 2;
-    if (i < bytes.size() && bytes[i] >= '<' && bytes[i] <= '?') seq.private_mark = bytes[i++];
-    for (; i < bytes.size(); ++i) {
-        uint8_t b = bytes[i];
-        seq.length = static_cast<int>(i);
-        if (b >= 0x30 && b <= 0x3F) {
-            if (seq.intermediate != 0) seq.malformed = true;
-            AddParameterByte(seq, b);
-        } else if (b >= 0x20 && b <= 0x2F) {
-            // rxvt ends a key with '$' for Shift (ESC [ 2 $), otherwise an intermediate byte.
-            if (b == '$' && seq.intermediate == 0 && seq.private_mark == 0 && seq.count == 1) {
-                seq.final = b;
-                seq.length = static_cast<int>(i + 1);
-                return SCAN_COMPLETE;
-            }
-            seq.intermediate = b;
-        } else if (b >= 0x40 && b <= 0x7E) {
-            seq.final = b;
-            seq.length = static_cast<int>(i + 1);
-            return SCAN_COMPLETE;
-        } else {
-            return SCAN_BROKEN;
-        }
-    }
-    seq.length = static_cast<int>(bytes.size());
-    return SCAN_OPEN;
-}
+// ---- The keys of sequences ----
 
 // Modifier bits of parameter slot (1 + bits, kitty's ":event" after it); -1 drops the key:
 // a release, or a modifier the PC lacks (Super, Hyper, Meta). Caps and Num Lock are ignored.
-int ModsOf(const SEQUENCE& seq, int slot) {
+int ModsOf(const KEY_DECODER& seq, int slot) {
     if (slot >= seq.count) return 0;
     int32_t value = seq.value[slot];
     if (seq.sub[slot] > 2) return -1;  // 1 press, 2 repeat, 3 release
@@ -437,7 +312,7 @@ std::optional<KEY_EVENT> RxvtArrow(uint8_t final, uint8_t mods) {
     return Nav(ARROWS[final - 'a'], mods);
 }
 
-std::optional<KEY_EVENT> CsiKey(const SEQUENCE& seq, int16_t family) {
+std::optional<KEY_EVENT> CsiKey(const KEY_DECODER& seq, int16_t family) {
     if (seq.private_mark != 0 || seq.intermediate != 0 || seq.malformed || seq.count > 3) return std::nullopt;
     switch (seq.final) {
     case '~':
@@ -462,7 +337,7 @@ std::optional<KEY_EVENT> CsiKey(const SEQUENCE& seq, int16_t family) {
     return WithMods(LetterKey(seq.final), ModsOf(seq, 1));
 }
 
-std::optional<KEY_EVENT> Ss3Key(const SEQUENCE& seq) {
+std::optional<KEY_EVENT> Ss3Key(const KEY_DECODER& seq) {
     if (seq.private_mark != 0 || seq.intermediate != 0 || seq.malformed || seq.count > 2) return std::nullopt;
     if (seq.count == 2 && seq.value[0] > 1) return std::nullopt;
     // Some terminals put the modifier right after SS3: ESC O 5 P.
@@ -474,91 +349,349 @@ std::optional<KEY_EVENT> Ss3Key(const SEQUENCE& seq) {
     return WithMods(LetterKey(seq.final), mods);
 }
 
-bool IsBare(const SEQUENCE& seq) {
+bool IsBare(const KEY_DECODER& seq) {
     return seq.private_mark == 0 && seq.intermediate == 0 && !seq.malformed && seq.count == 0;
 }
 
-// Wait for a fixed number of bytes after a sequence, then drop or decode them all.
-STEP AwaitTail(std::span<const uint8_t> bytes, int total, bool timeout_expired) {
-    if (bytes.size() >= static_cast<size_t>(total)) return Dropped(total);
-    return timeout_expired ? Dropped(static_cast<int>(bytes.size())) : Partial();
+
+// ---- The state machine ----
+
+constexpr std::string_view PASTE_END = "\x1b[201~";
+constexpr int32_t PASTE_START_NUMBER = 200;
+constexpr int32_t COUNT_MAX = 1000000;  // parameters counted saturate here
+constexpr int MOUSE_BYTES = 3;          // after ESC [ M: button, column, row
+
+// What one byte did: a result or not, and whether the byte was used. A byte
+// not used ends what came before it and is fed again, in the new state.
+struct STEP {
+    int16_t status;  // DECODE_STATUS; PARTIAL: nothing complete yet
+    bool taken;
+    KEY_EVENT event;  // for KEY
+};
+
+STEP Open() { return {DECODE_PARTIAL, true, {}}; }
+STEP Dropped(bool taken = true) { return {DECODE_DROPPED, taken, {}}; }
+STEP Keyed(KEY_EVENT event, bool taken = true) { return {DECODE_KEY, taken, event}; }
+STEP FromEvent(std::optional<KEY_EVENT> event) { return event ? Keyed(*event) : Dropped(); }
+
+// Between keys again; the paste text stays for the caller of the last result.
+void Reset(KEY_DECODER& d) {
+    d.state = STATE_GROUND;
+    d.alt = false;
 }
 
-// The Linux console's F1..F5: ESC [ [ A .. ESC [ [ E.
-STEP DecodeLinuxFKey(std::span<const uint8_t> bytes, bool timeout_expired) {
-    if (bytes.size() < 4) return timeout_expired ? Dropped(3) : Partial();
-    uint8_t b = bytes[3];
-    if (b >= 'A' && b <= 'E') return Keyed(4, FKey(b - 'A'));
-    return Dropped(b >= 0x40 && b <= 0x7E ? 4 : 3);
+void StartSequence(KEY_DECODER& d, uint8_t introducer) {
+    d.state = STATE_SEQUENCE;
+    d.introducer = introducer;
+    d.private_mark = 0;
+    d.intermediate = 0;
+    d.malformed = false;
+    d.started = false;
+    d.count = 0;
+    d.part = 0;
+    d.value.fill(0);
+    d.sub.fill(0);
 }
 
-STEP DecodeControl(std::span<const uint8_t> bytes, bool timeout_expired, const DECODER_PROFILE& profile) {
-    SEQUENCE seq;
-    int16_t scan = ScanSequence(bytes, seq);
-    if (scan == SCAN_OPEN) {
-        // A sequence that never ends is cut rather than waited for.
-        if (!timeout_expired && seq.length < MAX_SEQUENCE) return Partial();
-        return Dropped(seq.length);
+// Take one parameter byte (0x30..0x3F); values saturate and parameters past
+// DECODER_PARAMS are only counted.
+void AddParameterByte(KEY_DECODER& d, uint8_t b) {
+    if (d.count == 0) d.count = 1;
+    if (b == ';') {
+        d.count = std::min(d.count + 1, COUNT_MAX);
+        d.part = 0;
+        return;
     }
-    if (scan == SCAN_BROKEN || seq.length > MAX_SEQUENCE) return Dropped(seq.length);
-    if (bytes[1] == 'O') return FromEvent(seq.length, Ss3Key(seq));
-    if (IsBare(seq) && seq.final == '[') return DecodeLinuxFKey(bytes, timeout_expired);
-    // X10 mouse report: ESC [ M and three bytes of button and position.
-    if (IsBare(seq) && seq.final == 'M') return AwaitTail(bytes, seq.length + 3, timeout_expired);
-    return FromEvent(seq.length, CsiKey(seq, profile.family));
-}
-
-// OSC, DCS and APC strings, ended by BEL or ST (ESC \): dropped whole.
-STEP DecodeString(std::span<const uint8_t> bytes, bool timeout_expired) {
-    for (size_t i = 2; i < bytes.size(); ++i) {
-        if (bytes[i] == BEL) return Dropped(static_cast<int>(i + 1));
-        if (bytes[i] == ESC) {
-            if (i + 1 == bytes.size()) break;  // ST may be on its way
-            // Any other ESC breaks the string off and starts a key of its own.
-            return Dropped(static_cast<int>(bytes[i + 1] == '\\' ? i + 2 : i));
-        }
-        if (i + 1 >= static_cast<size_t>(MAX_STRING)) return Dropped(MAX_STRING);
+    if (b == ':') {
+        d.part = static_cast<int8_t>(std::min(d.part + 1, 2));
+        return;
     }
-    return timeout_expired ? Dropped(static_cast<int>(bytes.size())) : Partial();
+    if (b > '9') {
+        d.malformed = true;  // a private marker after the start
+        return;
+    }
+    int32_t slot = d.count - 1;
+    if (slot >= DECODER_PARAMS || d.part > 1) return;
+    int32_t& v = d.part == 0 ? d.value[slot] : d.sub[slot];
+    v = std::min(v * 10 + (b - '0'), PARAM_MAX);
 }
 
-bool IsSequenceStart(uint8_t b) { return b == '[' || b == 'O'; }
-bool IsStringStart(uint8_t b) { return b == ']' || b == 'P' || b == '_'; }
-
-// An ESC prefix makes the key after it an Alt key.
-STEP WithAlt(STEP step) {
-    if (step.status == DECODE_PARTIAL) return step;
-    step.consumed += 1;
-    step.event.mods |= MOD_ALT;
+STEP WithAlt(const KEY_DECODER& d, STEP step) {
+    if (d.alt) step.event.mods |= MOD_ALT;
     return step;
 }
 
-STEP DecodeEscape(std::span<const uint8_t> bytes, bool timeout_expired, const DECODER_PROFILE& profile) {
-    if (bytes.size() == 1) return timeout_expired ? Keyed(1, Special(KIND_ESC)) : Partial();
-    uint8_t next = bytes[1];
-    // At the timeout a bare ESC [, ESC O, ESC P... is Alt with that character.
-    bool bare = bytes.size() == 2 && timeout_expired;
-    if (IsSequenceStart(next) && !bare) return DecodeControl(bytes, timeout_expired, profile);
-    if (IsStringStart(next) && !bare) return DecodeString(bytes, timeout_expired);
-    if (next != ESC) return WithAlt(DecodeByte(bytes.subspan(1), timeout_expired, profile));
-    // ESC ESC: Alt with the key of a sequence after the second ESC (rxvt's Alt+F10 is
-    // ESC ESC [ 21 ~); before anything else the first ESC is a lone Esc.
-    std::span<const uint8_t> rest = bytes.subspan(1);
-    if (rest.size() == 1) return timeout_expired ? Keyed(1, Special(KIND_ESC)) : Partial();
-    if (!IsSequenceStart(rest[1]) || (rest.size() == 2 && timeout_expired)) return Keyed(1, Special(KIND_ESC));
-    return WithAlt(DecodeControl(rest, timeout_expired, profile));
+// A plain byte in ground state, or after an ESC prefix.
+STEP StartKey(KEY_DECODER& d, uint8_t b, const DECODER_PROFILE& profile) {
+    if (b < 0x80 || !profile.utf8) {
+        STEP step = WithAlt(d, Keyed(ByteEvent(b)));
+        Reset(d);
+        return step;
+    }
+    d.low = 0x80;
+    d.high = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+        d.left = 1;
+        d.code = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        d.left = 2;
+        d.code = b & 0x0F;
+        if (b == 0xE0) d.low = 0xA0;   // overlong
+        if (b == 0xED) d.high = 0x9F;  // surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        d.left = 3;
+        d.code = b & 0x07;
+        if (b == 0xF0) d.low = 0x90;   // overlong
+        if (b == 0xF4) d.high = 0x8F;  // beyond U+10FFFF
+    } else {
+        Reset(d);
+        return Dropped();
+    }
+    d.state = STATE_UTF8;
+    return Open();
+}
+
+STEP Utf8Byte(KEY_DECODER& d, uint8_t b) {
+    if (b < d.low || b > d.high) {
+        Reset(d);
+        return Dropped(false);  // b may start the next key
+    }
+    d.code = d.code << 6 | (b & 0x3F);
+    d.low = 0x80;
+    d.high = 0xBF;
+    if (--d.left > 0) return Open();
+    int ch = UnicodeToCp437(d.code);
+    STEP step = ch < 0 ? Dropped() : WithAlt(d, Keyed(Char(ch)));
+    Reset(d);
+    return step;
+}
+
+bool IsStringStart(uint8_t b) { return b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X'; }
+
+STEP EscapeByte(KEY_DECODER& d, uint8_t b, const DECODER_PROFILE& profile) {
+    if (b == '[' || b == 'O') {
+        StartSequence(d, b);
+        return Open();
+    }
+    if (IsStringStart(b)) {
+        d.state = STATE_STRING;
+        return Open();
+    }
+    if (b == ESC) {
+        d.state = STATE_ESCAPE_ESCAPE;
+        return Open();
+    }
+    d.alt = true;
+    return StartKey(d, b, profile);
+}
+
+// ESC ESC: Alt with the key of a sequence after the second ESC (rxvt's Alt+F10
+// is ESC ESC [ 21 ~); before anything else the first ESC is a lone Esc.
+STEP EscapeEscapeByte(KEY_DECODER& d, uint8_t b) {
+    if (b == '[' || b == 'O') {
+        StartSequence(d, b);
+        d.alt = true;
+        return Open();
+    }
+    d.state = STATE_ESCAPE;
+    return Keyed(Special(KIND_ESC), false);
+}
+
+STEP StartPaste(KEY_DECODER& d) {
+    d.state = STATE_PASTE;
+    d.alt = false;
+    d.end_matched = 0;
+    d.paste_length = 0;
+    d.paste_cut = false;
+    return Open();
+}
+
+// The final byte of ESC [ ... or ESC O ...: a key, or the start of what follows it.
+STEP FinishSequence(KEY_DECODER& d, uint8_t final, const DECODER_PROFILE& profile) {
+    d.final = final;
+    if (d.introducer == 'O') {
+        STEP step = WithAlt(d, FromEvent(Ss3Key(d)));
+        Reset(d);
+        return step;
+    }
+    if (IsBare(d) && final == '[') {
+        d.state = STATE_LINUX_FKEY;
+        return Open();
+    }
+    // X10 mouse report: ESC [ M and three bytes of button and position.
+    if (IsBare(d) && final == 'M') {
+        d.state = STATE_MOUSE;
+        d.left = MOUSE_BYTES;
+        return Open();
+    }
+    if (final == '~' && d.count == 1 && d.value[0] == PASTE_START_NUMBER && d.private_mark == 0 &&
+        d.intermediate == 0 && !d.malformed) {
+        return StartPaste(d);
+    }
+    STEP step = WithAlt(d, FromEvent(CsiKey(d, profile.family)));
+    Reset(d);
+    return step;
+}
+
+// A byte inside ESC [ ... or ESC O ...: its parameters run to the final byte
+// however many there are; a byte that cannot be part of it ends it unused.
+STEP SequenceByte(KEY_DECODER& d, uint8_t b, const DECODER_PROFILE& profile) {
+    bool first = !d.started;
+    d.started = true;
+    if (first && b >= '<' && b <= '?') {
+        d.private_mark = b;
+        return Open();
+    }
+    if (b >= 0x30 && b <= 0x3F) {
+        if (d.intermediate != 0) d.malformed = true;
+        AddParameterByte(d, b);
+        return Open();
+    }
+    if (b >= 0x20 && b <= 0x2F) {
+        // rxvt ends a key with '$' for Shift (ESC [ 2 $), otherwise an intermediate byte.
+        if (b == '$' && d.intermediate == 0 && d.private_mark == 0 && d.count == 1) {
+            return FinishSequence(d, b, profile);
+        }
+        d.intermediate = b;
+        return Open();
+    }
+    if (b >= 0x40 && b <= 0x7E) return FinishSequence(d, b, profile);
+    Reset(d);
+    return Dropped(false);
+}
+
+// The Linux console's F1..F5: ESC [ [ A .. ESC [ [ E.
+STEP LinuxFKeyByte(KEY_DECODER& d, uint8_t b) {
+    bool alt = d.alt;
+    Reset(d);
+    if (b >= 'A' && b <= 'E') return Keyed(FKey(b - 'A', alt ? MOD_ALT : 0));
+    return Dropped(b >= 0x40 && b <= 0x7E);
+}
+
+STEP MouseByte(KEY_DECODER& d) {
+    if (--d.left > 0) return Open();
+    Reset(d);
+    return Dropped();
+}
+
+// OSC, DCS, APC, PM and SOS strings, ended by BEL or ST (ESC \), are dropped
+// whole; their contents are not kept.
+STEP StringByte(KEY_DECODER& d, uint8_t b) {
+    if (b == ESC) {
+        d.state = STATE_STRING_ESCAPE;
+        return Open();
+    }
+    if (b != BEL) return Open();
+    Reset(d);
+    return Dropped();
+}
+
+// Any ESC but ST breaks the string off and starts a key of its own.
+STEP StringEscapeByte(KEY_DECODER& d, uint8_t b) {
+    if (b == '\\') {
+        Reset(d);
+        return Dropped();
+    }
+    d.state = STATE_ESCAPE;
+    return Dropped(false);
+}
+
+void KeepPasteByte(KEY_DECODER& d, char c) {
+    if (static_cast<size_t>(d.paste_length) < PASTE_KEPT) {
+        d.paste[static_cast<size_t>(d.paste_length++)] = c;
+    } else {
+        d.paste_cut = true;
+    }
+}
+
+// The text of a bracketed paste up to ESC [ 2 0 1 ~, whatever it holds.
+STEP PasteByte(KEY_DECODER& d, uint8_t b) {
+    if (static_cast<char>(b) == PASTE_END[static_cast<size_t>(d.end_matched)]) {
+        if (++d.end_matched < static_cast<int>(PASTE_END.size())) return Open();
+        Reset(d);
+        return {DECODE_PASTE, true, {}};
+    }
+    // A false start of the end is text; b may begin the end itself.
+    for (int i = 0; i < d.end_matched; ++i) KeepPasteByte(d, PASTE_END[static_cast<size_t>(i)]);
+    d.end_matched = 0;
+    if (b == ESC) {
+        d.end_matched = 1;
+    } else {
+        KeepPasteByte(d, static_cast<char>(b));
+    }
+    return Open();
+}
+
+STEP Feed(KEY_DECODER& d, uint8_t b, const DECODER_PROFILE& profile) {
+    switch (d.state) {
+    case STATE_ESCAPE: return EscapeByte(d, b, profile);
+    case STATE_ESCAPE_ESCAPE: return EscapeEscapeByte(d, b);
+    case STATE_SEQUENCE: return SequenceByte(d, b, profile);
+    case STATE_LINUX_FKEY: return LinuxFKeyByte(d, b);
+    case STATE_MOUSE: return MouseByte(d);
+    case STATE_STRING: return StringByte(d, b);
+    case STATE_STRING_ESCAPE: return StringEscapeByte(d, b);
+    case STATE_UTF8: return Utf8Byte(d, b);
+    case STATE_PASTE: return PasteByte(d, b);
+    default: break;
+    }
+    if (b == ESC) {
+        d.state = STATE_ESCAPE;
+        return Open();
+    }
+    return StartKey(d, b, profile);
+}
+
+// The wait for more bytes is over: a lone ESC is the Esc key; after ESC ESC the
+// first is, and the second waits again.
+STEP Expire(KEY_DECODER& d) {
+    if (d.state == STATE_ESCAPE) {
+        Reset(d);
+        return Keyed(Special(KIND_ESC));
+    }
+    if (d.state == STATE_ESCAPE_ESCAPE) {
+        d.state = STATE_ESCAPE;
+        return Keyed(Special(KIND_ESC));
+    }
+    return {DECODE_PARTIAL, false, {}};
+}
+
+DECODED Result(const KEY_DECODER& d, const STEP& step, size_t consumed) {
+    DECODED result{step.status, static_cast<int>(consumed), {}, {}, false};
+    if (step.status == DECODE_PASTE) {
+        result.paste = std::string_view(d.paste.data(), static_cast<size_t>(d.paste_length));
+        result.paste_cut = d.paste_cut;
+    }
+    if (step.status != DECODE_KEY) return result;
+    std::optional<PC_KEY> key = Compose(step.event);
+    if (!key) {
+        result.status = DECODE_DROPPED;
+    } else {
+        result.key = *key;
+    }
+    return result;
 }
 
 }  // namespace
 
-DECODED DecodeKey(std::span<const uint8_t> bytes, bool timeout_expired, const DECODER_PROFILE& profile) {
-    if (bytes.empty()) return {DECODE_NONE, 0, {}};
-    STEP step = bytes[0] == ESC ? DecodeEscape(bytes, timeout_expired, profile)
-                                : DecodeByte(bytes, timeout_expired, profile);
-    if (step.status != DECODE_KEY) return {step.status, step.consumed, {}};
-    std::optional<PC_KEY> key = Compose(step.event);
-    if (!key) return {DECODE_DROPPED, step.consumed, {}};
-    return {DECODE_KEY, step.consumed, *key};
+DECODED DecodeKey(KEY_DECODER& decoder, std::span<const uint8_t> bytes, bool timeout_expired,
+                  const DECODER_PROFILE& profile) {
+    size_t used = 0;
+    while (used < bytes.size()) {
+        STEP step = Feed(decoder, bytes[used], profile);
+        if (step.taken) ++used;
+        if (step.status != DECODE_PARTIAL) return Result(decoder, step, used);
+    }
+    if (timeout_expired) {
+        STEP step = Expire(decoder);
+        if (step.status != DECODE_PARTIAL) return Result(decoder, step, used);
+    }
+    int16_t status = used == 0 && decoder.state == STATE_GROUND ? DECODE_NONE : DECODE_PARTIAL;
+    return {status, static_cast<int>(used), {}, {}, false};
+}
+
+bool DecoderAwaitsTimeout(const KEY_DECODER& decoder) {
+    return decoder.state == STATE_ESCAPE || decoder.state == STATE_ESCAPE_ESCAPE;
 }
 
 TERM_FAMILY FamilyOfTerm(std::string_view term) {

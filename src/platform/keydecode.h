@@ -1,7 +1,8 @@
-// The input decoder: turns the bytes a terminal sends into PC key events.
-// Pure: it never reads a descriptor or a clock; the caller owns the buffer and the timeout.
+// The input decoder: turns the bytes a terminal sends into PC key events and pastes.
+// Pure: it never reads a descriptor or a clock; the caller owns the bytes and the timeout.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -16,23 +17,75 @@ struct DECODER_PROFILE {
     int16_t family;  // TERM_FAMILY
 };
 
-enum DECODE_STATUS : int16_t { DECODE_NONE, DECODE_KEY, DECODE_PARTIAL, DECODE_DROPPED };
+enum DECODE_STATUS : int16_t { DECODE_NONE, DECODE_KEY, DECODE_PARTIAL, DECODE_DROPPED, DECODE_PASTE };
 
 struct DECODED {
     int16_t status;  // DECODE_STATUS
-    int consumed;    // bytes used; 0 for NONE and PARTIAL
+    int consumed;    // bytes of this call used
     PC_KEY key;      // valid for KEY
+    // PASTE: the first PASTE_KEPT bytes of the pasted text (held by the
+    // decoder until its next call), and whether there were more.
+    std::string_view paste;
+    bool paste_cut;
 };
 
-// How long an ESC (or any incomplete sequence) waits for the rest of its key.
+// How long a lone ESC waits for the rest of its key.
 constexpr int ESC_TIMEOUT_MS = 35;
 
-// Decode the first key of bytes. NONE: bytes empty. PARTIAL: a prefix of a
-// possible sequence; the caller waits up to ESC_TIMEOUT_MS for more, then calls
-// again with timeout_expired, when the result is always KEY or DROPPED.
-// KEY: the first consumed bytes give key. DROPPED: the first consumed bytes are
-// an unknown or malformed sequence or a terminal reply, to be thrown away.
-DECODED DecodeKey(std::span<const uint8_t> bytes, bool timeout_expired, const DECODER_PROFILE& profile);
+// Where the decoder stands inside a key, kept between calls. Only the decoder
+// reads or writes the fields; a value-initialised KEY_DECODER starts between keys.
+enum DECODER_STATE : int16_t {
+    STATE_GROUND,         // between keys
+    STATE_ESCAPE,         // after an ESC
+    STATE_ESCAPE_ESCAPE,  // after ESC ESC
+    STATE_SEQUENCE,       // inside ESC [ ... or ESC O ...
+    STATE_LINUX_FKEY,     // after ESC [ [, the Linux console's F1..F5
+    STATE_MOUSE,          // the three bytes after ESC [ M
+    STATE_STRING,         // inside an OSC, DCS, APC, PM or SOS string
+    STATE_STRING_ESCAPE,  // an ESC inside a string: ST or the start of a key
+    STATE_UTF8,           // inside a UTF-8 character
+    STATE_PASTE,          // inside a bracketed paste
+};
+
+constexpr int DECODER_PARAMS = 16;  // CSI parameters kept; the rest are only counted
+
+struct KEY_DECODER {
+    int16_t state = STATE_GROUND;  // DECODER_STATE
+    bool alt = false;              // an ESC came before this key
+    // ESC [ and ESC O sequences.
+    uint8_t introducer = 0;    // '[' or 'O'
+    uint8_t private_mark = 0;  // '<' '=' '>' '?' before the parameters
+    uint8_t intermediate = 0;  // last byte from 0x20..0x2F
+    uint8_t final = 0;
+    bool malformed = false;    // bytes out of their place
+    bool started = false;      // any byte after the introducer
+    int32_t count = 0;         // parameters seen (saturating)
+    int8_t part = 0;           // 0 in a parameter's value, 1 in its first ':' sub-parameter, 2 after
+    std::array<int32_t, DECODER_PARAMS> value{};  // 0 when empty
+    std::array<int32_t, DECODER_PARAMS> sub{};    // first sub-parameter (kitty's event type), 0 when none
+    int8_t left = 0;           // MOUSE and UTF8: bytes still to come
+    // UTF-8.
+    char32_t code = 0;
+    uint8_t low = 0, high = 0;  // the range of the next continuation byte
+    // Bracketed paste.
+    int8_t end_matched = 0;  // bytes of the closing ESC [ 2 0 1 ~ seen
+    int16_t paste_length = 0;  // at most PASTE_KEPT (keyboard.h)
+    bool paste_cut = false;
+    std::array<char, PASTE_KEPT> paste{};
+};
+
+// Take bytes from the front of bytes until a key, a dropped sequence or a
+// paste is complete. KEY, DROPPED, PASTE: the first consumed bytes, with any
+// taken by earlier PARTIAL calls, end one (some of them may already belong to
+// the next key). PARTIAL: every byte was taken and a key is still open.
+// NONE: no bytes and nothing open. timeout_expired says that no more bytes
+// came within ESC_TIMEOUT_MS; it only ends a lone ESC, which is then the Esc
+// key: every other sequence, string or paste waits for its end however long.
+DECODED DecodeKey(KEY_DECODER& decoder, std::span<const uint8_t> bytes, bool timeout_expired,
+                  const DECODER_PROFILE& profile);
+
+// Whether the decoder holds a lone ESC, the only thing the timeout ends.
+bool DecoderAwaitsTimeout(const KEY_DECODER& decoder);
 
 // The family of a TERM value: "rxvt*" RXVT, "linux*" LINUX, anything else XTERM.
 TERM_FAMILY FamilyOfTerm(std::string_view term);

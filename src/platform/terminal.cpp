@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <clocale>
@@ -58,11 +59,16 @@ struct TERMINAL {
     std::array<CELL, SCREEN_COLS * SCREEN_ROWS> shown{};
     std::array<short, 17 * 17> pairs{};  // colour pair of (fg + 1, bg + 1); 0 = not made yet
     short next_pair = 1;
-    std::vector<uint8_t> input;
+    std::vector<uint8_t> input;  // read, not yet decoded
+    KEY_DECODER decoder;
+    std::string log_line;  // the key log's record of the bytes of the key in progress
+    size_t log_bytes = 0;
     int key_log = -1;
     // Built once at start-up, read by the signal handler too: what undoes our
-    // start-up sequences, and what endwin would send on leaving.
+    // start-up sequences, what clears the screen in the terminal's default
+    // colours, and what endwin would send on leaving.
     std::string undo;
+    std::string wipe;
     std::string leave;
 };
 
@@ -104,6 +110,7 @@ void OnFatal(int sig) {
     if (tty.open) {
         if (cursor_shape_set) (void)!write(STDOUT_FILENO, CursorReset(), std::strlen(CursorReset()));
         (void)!write(STDOUT_FILENO, tty.undo.data(), tty.undo.size());
+        (void)!write(STDOUT_FILENO, tty.wipe.data(), tty.wipe.size());
         (void)!write(STDOUT_FILENO, tty.leave.data(), tty.leave.size());
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &tty.saved_termios);
     }
@@ -149,6 +156,9 @@ void SendStartSequences() {
         tty.undo += "\x1b[?1036r";   // restore metaSendsEscape
     }
     WriteAll(start);
+    // Nothing of the calculator may stay where there is no alternate screen
+    // (GNU screen with altscreen off): clear in the default colours.
+    tty.wipe = Capability("op") + Capability("sgr0") + Capability("clear");
     // What endwin would do, for a process that dies by a signal.
     tty.leave = Capability("sgr0") + Capability("cnorm") + Capability("rmcup");
 }
@@ -244,14 +254,29 @@ void PresentScreen() {
     refresh();
 }
 
+// Monotonic milliseconds from an arbitrary start.
+int64_t MonotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Note the bytes the decoder took; when they complete a key, a dropped
+// sequence or a paste, write them to the key log with what they gave. Only
+// the first KEY_LOG_BYTES of them are shown, then how many more there were.
+constexpr size_t KEY_LOG_BYTES = 32;
+
 void LogKey(std::span<const uint8_t> bytes, const DECODED& decoded) {
     if (tty.key_log < 0) return;
-    std::string line = "bytes";
-    char hex[8];
+    char hex[16];
     for (uint8_t b : bytes) {
+        if (tty.log_bytes++ >= KEY_LOG_BYTES) continue;
         std::snprintf(hex, sizeof hex, " %02x", b);
-        line += hex;
+        tty.log_line += hex;
     }
+    if (decoded.status == DECODE_PARTIAL || decoded.status == DECODE_NONE) return;
+    std::string line = "bytes" + tty.log_line;
+    if (tty.log_bytes > KEY_LOG_BYTES) line += " +" + std::to_string(tty.log_bytes - KEY_LOG_BYTES);
     if (decoded.status == DECODE_KEY) {
         char key[96];
         std::snprintf(key, sizeof key, " -> key ch=%u scan=%u shift=%u make=%u\n", decoded.key.ch, decoded.key.scan,
@@ -261,10 +286,12 @@ void LogKey(std::span<const uint8_t> bytes, const DECODED& decoded) {
         line += " -> dropped\n";
     }
     (void)!write(tty.key_log, line.data(), line.size());
+    tty.log_line.clear();
+    tty.log_bytes = 0;
 }
 
 // Read what the terminal has sent; wait up to timeout_ms (-1: forever).
-// False when nothing came in time.
+// False when nothing came in time, or a signal ended the wait.
 bool ReadInput(int timeout_ms) {
     std::array<pollfd, 2> fds = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{signal_pipe[0], POLLIN, 0}};
     int ready = poll(fds.data(), fds.size(), timeout_ms);
@@ -285,29 +312,38 @@ bool ReadInput(int timeout_ms) {
     return n > 0;
 }
 
-// Take the next decoded key from the bytes read so far. A partial sequence
-// waits the escape timeout for the rest; wait_ms says how long to wait for
-// input when there is none (0 = do not wait, -1 = forever).
-bool NextKey(PC_KEY& key, int wait_ms) {
+// Read input that comes before the monotonic clock reaches deadline; a
+// signal does not cut the wait short. False when nothing came in time.
+bool ReadInputUntil(int64_t deadline) {
     for (;;) {
-        DECODED decoded = DecodeKey(tty.input, false, tty.profile);
-        if (decoded.status == DECODE_PARTIAL && !ReadInput(ESC_TIMEOUT_MS)) {
-            decoded = DecodeKey(tty.input, true, tty.profile);
-        }
-        if (decoded.status == DECODE_PARTIAL) continue;  // more bytes arrived: decode again
-        if (decoded.status == DECODE_NONE) {
-            if (wait_ms == 0) return false;
-            if (!ReadInput(wait_ms) && resized) {
-                PresentScreen();
-            }
-            continue;
-        }
-        std::span<const uint8_t> used(tty.input.data(), static_cast<size_t>(decoded.consumed));
-        LogKey(used, decoded);
+        int64_t left = std::max<int64_t>(deadline - MonotonicMs(), 0);
+        if (ReadInput(static_cast<int>(left))) return true;
+        if (left == 0) return false;
+    }
+}
+
+// Take the next decoded key from the bytes read so far. A lone ESC waits the
+// escape timeout for the rest of its key; wait_ms says how long to wait for
+// input otherwise (0 = do not wait, -1 = forever).
+bool NextKey(PC_KEY& key, int wait_ms) {
+    bool expired = false;
+    for (;;) {
+        DECODED decoded = DecodeKey(tty.decoder, tty.input, expired, tty.profile);
+        expired = false;
+        LogKey(std::span<const uint8_t>(tty.input.data(), static_cast<size_t>(decoded.consumed)), decoded);
         tty.input.erase(tty.input.begin(), tty.input.begin() + decoded.consumed);
         if (decoded.status == DECODE_KEY) {
             key = decoded.key;
             return true;
+        }
+        if (decoded.status != DECODE_NONE && decoded.status != DECODE_PARTIAL) continue;
+        // Every byte read so far is taken.
+        if (DecoderAwaitsTimeout(tty.decoder)) {
+            expired = !ReadInputUntil(MonotonicMs() + ESC_TIMEOUT_MS);
+        } else if (wait_ms == 0) {
+            return false;
+        } else if (!ReadInput(wait_ms) && resized) {
+            PresentScreen();
         }
     }
 }
@@ -346,11 +382,7 @@ public:
         }
     }
     void NoSound() override {}
-    int64_t NowMs() override {
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-    }
+    int64_t NowMs() override { return MonotonicMs(); }
 };
 
 TerminalBackendImpl backend;
@@ -429,8 +461,8 @@ bool TerminalOpen(std::string& error) {
 
 void TerminalClose() {
     if (!tty.open) return;
-    PresentScreen();  // the last screen (empty after Alt-F10) stays where there is no alternate screen
     SendRestoreSequences();
+    WriteAll(tty.wipe);
     endwin();
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &tty.saved_termios);
     tty.open = false;

@@ -1,6 +1,8 @@
 // Error messages on the message line (row 25), each ending with the beep.
 #include "screen/errors.h"
 
+#include <string>
+
 #include "number/convert.h"
 #include "platform/console.h"
 #include "tervan.h"
@@ -19,16 +21,39 @@ void StepBack(int8_t* p_locate) {
     if (p_locate != nullptr) --*p_locate;
 }
 
-// "<first text>Range for base %d is ±%s" and the like: the bound is the
-// largest integer part written in the base.
-void PrintWithBound(const char* first, const char* second, int base) {
+// The largest integer part written in the base.
+std::string UpperBound(int base) {
     DIGITS upper_bound{};
     FromIntDecimal(LARGEST_INTEG, base, upper_bound, 0);
-    Print(first);
-    Print(second, base, DigitView(upper_bound));
+    return std::string(DigitView(upper_bound));
 }
 
 }  // namespace
+
+std::string ErrorMessage(int16_t error_code, int base, char digit) {
+    const std::string b = std::to_string(base);
+    switch (error_code) {
+    case DIGIT_OUT_OF_RANGE:
+        return "Sorry; digits are not all within allowed range for base " + b + " (0 to " + HighestDigit(base) + ")";
+    case DIVISION_BY_ZERO:
+        return "Naughty. Trying to divide by zero, aren't we?";
+    case FRACTION_TOO_SMALL:
+        return "You are using a fraction too small to be accurately handled by Tervan; sorry...";
+    case ILLEGAL_DIGITS:
+        return std::string("Illegal digit (") + digit + "); Allowed range for base " + b + " is 0 to " +
+               HighestDigit(base);
+    case NUMBER_OUT_OF_RANGE:
+        return "Sorry; resulting number will be out of range for base " + b + " (\xF1" + UpperBound(base) + ")";
+    case OUT_OF_BOUNDS:
+        return "Number is out of bounds; Range for base " + b + " is \xF1" + UpperBound(base);
+    case RESULT_TOO_BIG:
+        return "Result is out of bounds; Range for base " + b + " is \xF1" + UpperBound(base);
+    case ROOT_OF_NEGATIVE:
+        return "You are attemping to root a number below zero, take care you don't freeze...";
+    default:  // OK, ILLEGAL_BASE and unknown values: a blank message line
+        return "";
+    }
+}
 
 // The base-2 NUMBER_OUT_OF_RANGE message is 90 characters long. It is
 // written like every other one; the console drops what passes column 80 of
@@ -36,37 +61,7 @@ void PrintWithBound(const char* first, const char* second, int base) {
 void HandleError(int16_t error_code, int base, char digit, int8_t* p_locate) {
     GotoXY(1, 25);
     ClrEol();
-    switch (error_code) {
-    case DIGIT_OUT_OF_RANGE:
-        Print("Sorry; digits are not all within ");
-        Print("allowed range for base %d (0 to %c)", base, HighestDigit(base));
-        break;
-    case DIVISION_BY_ZERO:
-        Print("Naughty. Trying to divide by zero, aren't we?");
-        break;
-    case FRACTION_TOO_SMALL:
-        Print("You are using a fraction too small to be accurately handled by Tervan; sorry...");
-        break;
-    case ILLEGAL_DIGITS:
-        Print("Illegal digit (%c); ", digit);
-        Print("Allowed range for base %d is 0 to %c", base, HighestDigit(base));
-        StepBack(p_locate);
-        break;
-    case NUMBER_OUT_OF_RANGE:
-        PrintWithBound("Sorry; resulting number will be out of ", "range for base %d (\xF1%s)", base);
-        break;
-    case OUT_OF_BOUNDS:
-        PrintWithBound("Number is out of bounds; ", "Range for base %d is \xF1%s", base);
-        StepBack(p_locate);
-        break;
-    case RESULT_TOO_BIG:
-        PrintWithBound("Result is out of bounds; ", "Range for base %d is \xF1%s", base);
-        break;
-    case ROOT_OF_NEGATIVE:
-        Print("You are attemping to root a number below zero, take care you don't freeze...");
-        break;
-    default:  // OK, ILLEGAL_BASE and unknown values: a blank message line
-        break;
-    }
+    Print("%s", ErrorMessage(error_code, base, digit));
+    if (error_code == ILLEGAL_DIGITS || error_code == OUT_OF_BOUNDS) StepBack(p_locate);
     Beep();
 }

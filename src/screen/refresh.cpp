@@ -98,19 +98,7 @@ void PrintLine(CALC_STATE& state, int l) {
 void RefreshLine(CALC_STATE& state, int l) {
     if (HasFlag(state, l, MODIFIED_INTEG)) ConvertInteg(state, l);
     if (HasFlag(state, l, MODIFIED_FRACT)) ConvertFract(state, l);
-    if (state.integ[l] == 0 && state.fract[l] == 0) state.num_sign[l] = POS;
-
-    char location_flag_status = HasFlag(state, l, MOVE_BEFORE_LEFTMOST_DIGIT) ? 1 : 0;
-    RenderNumber(state.integ[l], state.fract[l], state.base[l], state.num[l], state.trailing_zeroes[l],
-                 location_flag_status);
-    ClearFlag(state, l, MOVE_BEFORE_LEFTMOST_DIGIT);
-    state.numlen[l][INTEG] = static_cast<int8_t>(DigitView(state.num[l][INTEG]).size());
-    state.numlen[l][FRACT] = static_cast<int8_t>(DigitView(state.num[l][FRACT]).size());
-
-    SettleCursor(state, l);
-    if (state.num_case != UPPER) ChangeStrCase(state.num_case, state.num[l]);
-    char sign_flag_status = HasFlag(state, OP_1, SIGN_DISPLAY) ? 1 : 0;
-    state.num_sign_char[l] = SignChar(state.num_sign[l], state.integ[l], state.fract[l], sign_flag_status);
+    RenderLine(state, l);
     PrintLine(state, l);
 }
 
@@ -130,6 +118,22 @@ void PlaceCursor(const CALC_STATE& state) {
 void RefreshLines(CALC_STATE& state) {
     for (int l = OP_1; l <= RES; ++l) RefreshLine(state, l);
     PlaceCursor(state);
+}
+
+void RenderLine(CALC_STATE& state, int l) {
+    if (state.integ[l] == 0 && state.fract[l] == 0) state.num_sign[l] = POS;
+
+    char location_flag_status = HasFlag(state, l, MOVE_BEFORE_LEFTMOST_DIGIT) ? 1 : 0;
+    RenderNumber(state.integ[l], state.fract[l], state.base[l], state.num[l], state.trailing_zeroes[l],
+                 location_flag_status);
+    ClearFlag(state, l, MOVE_BEFORE_LEFTMOST_DIGIT);
+    state.numlen[l][INTEG] = static_cast<int8_t>(DigitView(state.num[l][INTEG]).size());
+    state.numlen[l][FRACT] = static_cast<int8_t>(DigitView(state.num[l][FRACT]).size());
+
+    SettleCursor(state, l);
+    if (state.num_case != UPPER) ChangeStrCase(state.num_case, state.num[l]);
+    char sign_flag_status = HasFlag(state, OP_1, SIGN_DISPLAY) ? 1 : 0;
+    state.num_sign_char[l] = SignChar(state.num_sign[l], state.integ[l], state.fract[l], sign_flag_status);
 }
 
 // LOWER: every letter in lower case. MIXED: the same, then the first

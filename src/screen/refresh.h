@@ -8,5 +8,9 @@
 // values, print them on rows 10, 13, 16 and put the cursor on the current
 // line's cursor cell.
 void RefreshLines(CALC_STATE& state);
+// Render line l from its values without printing: a zero made positive,
+// both digit strings in the line's base, their lengths, the cursor positions,
+// the letter case and the sign character.
+void RenderLine(CALC_STATE& state, int l);
 // Re-case the letters of a line's two digit strings for display.
 void ChangeStrCase(int16_t num_case, NUMBER& number);

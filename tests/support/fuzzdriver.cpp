@@ -246,14 +246,14 @@ bool SlowCalculation(const CALC_STATE& state) {
     // A base of 2 or more overflows within 31 multiplications; 0 and 1 are
     // fixed points at once, and 0.5 or less becomes the fixed point 0 within
     // 16,500. Between them the loop can run its full length.
-    long double x = state.integ[OP_1] + state.fract[OP_1];
-    if (x >= 2 || x <= 0.5L || x == 1) return false;
-    long double loops = state.integ[OP_2];
+    EXTENDED x = state.integ[OP_1] + state.fract[OP_1];
+    if (x >= 2 || x <= 0.5_ext || x == 1) return false;
+    EXTENDED loops = state.integ[OP_2];
     if (state.operation == ROT) {
         // The root's exponent is the reciprocal of the second operand, when
         // the reciprocal can be formed at all.
-        long double y = state.integ[OP_2] + state.fract[OP_2];
-        if (y == 0 || (state.fract[OP_2] > 0 && state.fract[OP_2] < 1.0L / 2147483647)) return false;
+        EXTENDED y = state.integ[OP_2] + state.fract[OP_2];
+        if (y == 0 || (state.fract[OP_2] > 0 && state.fract[OP_2] < EXTENDED(1) / 2147483647)) return false;
         loops = 1 / y;
     }
     return loops > POWER_LOOP_CAP;

@@ -1,6 +1,6 @@
 # Types every key of the key map into a real X terminal on a virtual display
 # and checks, through the program's key log, that each arrives as its PC key.
-# Usage: python3 xkeys.py xterm|kitty|urxvt PATH/TO/tervan
+# Usage: python3 xkeys.py TERMINAL PATH/TO/tervan (a terminal of TERMINAL_DIFFERENCES)
 import difflib
 import os
 import re
@@ -39,6 +39,7 @@ CTRL_M = (13, 0, MAKE_M, False)
 ESC = char('\x1b')
 BACKSPACE = (8, 0, 0, False)
 TAB = char('\t')
+PLUS_MINUS = (0xF1, 0, 0, False)  # '±' in the PC's code page
 
 HOME, UP, PGUP, LEFT, RIGHT, END, DOWN, PGDN, INS, DEL = 71, 72, 73, 75, 77, 79, 80, 81, 82, 83
 ALT1 = 120
@@ -100,7 +101,8 @@ def key_script():
 
 
 # What each terminal really does where it differs from the PC: the key name
-# mapped to the PC keys that arrive instead (an empty list: nothing arrives).
+# (or its label with the Num Lock state) mapped to the PC keys that arrive
+# instead (an empty list: nothing arrives).
 TERMINAL_DIFFERENCES = {
     'xterm': {},
     'kitty': {
@@ -112,18 +114,94 @@ TERMINAL_DIFFERENCES = {
         # No mode tells Ctrl+M from Enter: both send CR.
         'ctrl+m': [ENTER],
     },
+    'xfce4-terminal': {'ctrl+m': [ENTER]},
+    'konsole': {'ctrl+m': [ENTER]},
+    # Keypad Enter sends LF, which is Ctrl-J.
+    'alacritty': {'ctrl+m': [ENTER], '<KPEN> (Num Lock on)': [ctrl('j')]},
+    # st has no sequence at all for Ctrl+Shift+F7 and Alt+Shift+F7.
+    'st': {'ctrl+m': [ENTER], 'ctrl+shift+F7': [], 'alt+shift+F7': []},
+    # mlterm tells Ctrl+M from Enter; keypad Delete with Num Lock off never arrives.
+    'mlterm': {'<KPDL> (Num Lock off)': []},
+    # xterm's 8-bit Alt: the request for an Esc prefix reaches the multiplexer, not xterm.
+    'tmux': {'ctrl+m': [ENTER], 'alt+1': [PLUS_MINUS]},
+    'screen': {'ctrl+m': [ENTER], 'alt+1': [PLUS_MINUS]},
 }
 
+# Keys a terminal takes for its own shortcuts: nothing arrives, and how the
+# test gets the terminal back before the next key. 'windows': the key opened a
+# dialog or menu, closed with Esc typed into it; 'escape': the key started a mode
+# that would eat the next key, left with Esc; 'none': the key does nothing.
+TAKEN_KEYS = {
+    'xfce4-terminal': {'F1': 'windows', 'F10': 'windows', 'shift+F10': 'windows'},
+    'konsole': {'shift+F1': 'escape'},
+    # Ctrl-F3 and F4 switch between mlterm's ptys. Its shortcuts that open new
+    # ptys (Shift-F1, F2, Ctrl-F1, F2) are switched off in the test's ~/.mlterm/key,
+    # as the README tells; Shift-F3..F7 act only on a split window and pass otherwise.
+    'mlterm': {'ctrl+F3': 'none', 'ctrl+F4': 'none'},
+}
 
-def terminal_command(name, title, wrapper):
+# Keys typed as several keys: GNU screen's command key reaches the program as C-a a.
+TYPED_AS = {'screen': {'ctrl+a': ['ctrl+a', 'a']}}
+
+MLTERM_KEYS = 'UNUSED=OPEN_SCREEN\nUNUSED=OPEN_PTY\nUNUSED=HSPLIT_SCREEN\nUNUSED=VSPLIT_SCREEN\n'
+
+
+TITLE = 'tervanx11'
+
+# The programs a test needs besides the terminal named.
+PROGRAMS = {'tmux': ['xterm', 'tmux'], 'screen': ['xterm', 'screen'], 'st': ['stterm']}
+
+
+def multiplexer_wrapper(work, wrapper, multiplexer):
+    """A shell command that runs wrapper inside tmux or GNU screen, with a short
+    escape delay so that a typed Esc stays apart from the next key."""
+    if multiplexer == 'tmux':
+        conf = os.path.join(work, 'tmux.conf')
+        with open(conf, 'w') as out:
+            out.write('set -sg escape-time 10\nset -g status off\n')
+        script = os.path.join(work, 'inner.sh')
+        with open(script, 'w') as out:
+            out.write(wrapper + '\n')
+        return 'exec tmux -L tervan-x11-%d -f %s new-session "sh %s"' % (os.getpid(), conf, script)
+    conf = os.path.join(work, 'screenrc')
+    with open(conf, 'w') as out:
+        out.write('maptimeout 10\nstartup_message off\nvbell off\n')
+    script = os.path.join(work, 'inner.sh')
+    with open(script, 'w') as out:
+        out.write(wrapper + '\n')
+    return 'exec screen -c %s -S tervan-x11-%d sh %s' % (conf, os.getpid(), script)
+
+
+def terminal_command(name, work, wrapper):
+    """The command that opens the terminal running wrapper, and how to find its window."""
+    if name in ('tmux', 'screen'):
+        wrapper = multiplexer_wrapper(work, wrapper, name)
+        name = 'xterm'
     if name == 'xterm':
-        return ['xterm', '-name', title, '-geometry', '100x30', '-e', 'sh', '-c', wrapper]
+        return ['xterm', '-name', TITLE, '-geometry', '100x30', '-e', 'sh', '-c', wrapper], ('--classname', TITLE)
     if name == 'kitty':
-        return ['kitty', '--config', 'NONE', '-o', 'linux_display_server=x11', '-o', 'remember_window_size=no',
-                '-o', 'initial_window_width=100c', '-o', 'initial_window_height=30c', '--name', title,
-                '--class', title, 'sh', '-c', wrapper]
+        return (['kitty', '--config', 'NONE', '-o', 'linux_display_server=x11', '-o', 'remember_window_size=no',
+                 '-o', 'initial_window_width=100c', '-o', 'initial_window_height=30c', '--name', TITLE,
+                 '--class', TITLE, 'sh', '-c', wrapper], ('--classname', TITLE))
     if name == 'urxvt':
-        return ['urxvt', '-name', title, '-geometry', '100x30', '-e', 'sh', '-c', wrapper]
+        return ['urxvt', '-name', TITLE, '-geometry', '100x30', '-e', 'sh', '-c', wrapper], ('--classname', TITLE)
+    if name == 'xfce4-terminal':
+        return (['xfce4-terminal', '--disable-server', '--geometry', '100x30', '-T', TITLE, '-x', 'sh', '-c', wrapper],
+                ('--name', TITLE))
+    if name == 'konsole':
+        return (['konsole', '--separate', '--nofork', '-p', 'TerminalColumns=100', '-p', 'TerminalRows=30',
+                 '-e', 'sh', '-c', wrapper], ('--classname', 'konsole'))
+    if name == 'alacritty':
+        return (['alacritty', '--config-file', '/dev/null', '--class', '%s,%s' % (TITLE, TITLE),
+                 '-o', 'window.dimensions.columns=100', '-o', 'window.dimensions.lines=30',
+                 '-e', 'sh', '-c', wrapper], ('--classname', TITLE))
+    if name == 'st':
+        return ['stterm', '-n', TITLE, '-g', '100x30', '-e', 'sh', '-c', wrapper], ('--classname', TITLE)
+    if name == 'mlterm':
+        os.makedirs(os.path.join(work, '.mlterm'), exist_ok=True)
+        with open(os.path.join(work, '.mlterm', 'key'), 'w') as out:
+            out.write(MLTERM_KEYS)
+        return ['mlterm', '-N', TITLE, '-g', '100x30', '-e', 'sh', '-c', wrapper], ('--class', TITLE)
     raise SystemExit('unknown terminal ' + name)
 
 
@@ -176,14 +254,19 @@ def xdotool(env, *args):
     return subprocess.run(['xdotool', *args], env=env, capture_output=True, text=True, timeout=120)
 
 
-def find_window(env, title):
+def find_window(env, search):
     deadline = time.time() + START_TIMEOUT
     while time.time() < deadline:
-        found = xdotool(env, 'search', '--onlyvisible', '--classname', title).stdout.split()
+        found = xdotool(env, 'search', '--onlyvisible', *search).stdout.split()
         if found:
             return found[0]
         time.sleep(0.2)
     raise Failure('the terminal window did not appear')
+
+
+def visible_windows(env):
+    """The top-level windows on the display that are shown (menus and dialogs included)."""
+    return set(xdotool(env, 'search', '--onlyvisible', '--maxdepth', '1', '').stdout.split())
 
 
 def tail(path, lines=20):
@@ -259,19 +342,26 @@ def probe_until_ready(env, log_path):
 
 
 def expected_keys(terminal):
-    """The typing plan and the keys expected in the log, with the closing keys."""
+    """The typing plan and the keys expected in the log, with the closing keys.
+    The plan is a list of (xdotool keys, pause after them, recovery or None)."""
     differences = TERMINAL_DIFFERENCES[terminal]
-    plan = []      # (key name, pause after it)
+    taken = TAKEN_KEYS.get(terminal, {})
+    typed_as = TYPED_AS.get(terminal, {})
+    plan = []
     expected = []  # (key name, PC key)
     num_lock = False
     for name, key in key_script() + [('alt+F10', ext(fkey(10, 'a')))]:
-        closers = CLOSERS.get(name, [])
-        plan.append((name, MODE_PAUSE if closers else 0))
         num_lock ^= name == 'Num_Lock'
         label = name + (' (Num Lock %s)' % ('on' if num_lock else 'off') if name.startswith('<') else '')
-        expected += [(label, k) for k in differences.get(name, [key] if key else [])]
+        if name in taken:
+            plan.append(([name], MODE_PAUSE, taken[name]))
+            continue
+        closers = CLOSERS.get(name, [])
+        plan.append((typed_as.get(name, [name]), MODE_PAUSE if closers else 0, None))
+        arrives = differences.get(label, differences.get(name, [key] if key else []))
+        expected += [(label, k) for k in arrives]
         for closer, closer_key in closers:
-            plan.append((closer, MODE_PAUSE))
+            plan.append(([closer], MODE_PAUSE, None))
             expected.append((closer + ' after ' + name, closer_key))
     return plan, expected
 
@@ -283,19 +373,81 @@ def keycodes(env):
     return {name: code for name, code in re.findall(r'^\s*(<[A-Z0-9]+>)\s*=\s*(\d+);', keymap, re.M)}
 
 
-def type_plan(env, plan):
+def close_new_windows(env, before):
+    """Close the dialogs and menus a shortcut opened: Esc typed into each."""
+    deadline = time.time() + 3
+    while not visible_windows(env) - before:
+        if time.time() > deadline:
+            raise Failure('the shortcut opened no window to close')
+        time.sleep(0.1)
+    deadline = time.time() + 5
+    while True:
+        opened = visible_windows(env) - before
+        if not opened:
+            return
+        if time.time() > deadline:
+            raise Failure('the windows a shortcut opened stay open')
+        window = sorted(opened)[-1]  # the newest: a submenu before its menu
+        xdotool(env, 'windowfocus', '--sync', window)
+        xdotool(env, 'key', 'Escape')
+        time.sleep(0.3)
+
+
+def recover(env, window, recovery, before):
+    """Give the terminal its keyboard focus back after one of its own shortcuts."""
+    if recovery == 'windows':
+        close_new_windows(env, before)
+    elif recovery == 'escape':
+        xdotool(env, 'key', 'Escape')
+        time.sleep(0.2)
+    xdotool(env, 'windowfocus', '--sync', window)
+
+
+def type_plan(env, window, plan):
+    """Type key by key; after a key the terminal takes, recover the focus."""
     codes = keycodes(env)
-    batch = []
-    for name, pause in plan:
-        if name.startswith('<') and name not in codes:
-            raise Failure('the display has no key ' + name)
-        batch.append(codes.get(name, name))
+    for names, pause, recovery in plan:
+        for name in names:
+            if name.startswith('<') and name not in codes:
+                raise Failure('the display has no key ' + name)
+            before = visible_windows(env) if recovery else set()
+            xdotool(env, 'key', codes.get(name, name))
+            time.sleep(KEY_DELAY_MS / 1000)
         if pause:
-            xdotool(env, 'key', '--delay', str(KEY_DELAY_MS), *batch)
-            batch = []
             time.sleep(pause)
-    if batch:
-        xdotool(env, 'key', '--delay', str(KEY_DELAY_MS), *batch)
+        if recovery:
+            recover(env, window, recovery, before)
+
+
+EXPLORE = os.environ.get('XKEYS_EXPLORE') == '1'
+
+
+def explore(env, window, log_path, seen):
+    """Type each key alone and print what arrived and which windows appeared (for writing expectations)."""
+    codes = keycodes(env)
+    base = visible_windows(env)
+    for name, _ in key_script():
+        if name == 'alt+F10':
+            continue
+        xdotool(env, 'key', codes.get(name, name))
+        time.sleep(0.6)
+        entries = read_log(log_path)
+        new = entries[seen:]
+        seen = len(entries)
+        extra = visible_windows(env) - base
+        print('%-16s %s%s' % (name, '; '.join('%s -> %s' % (b, describe(k)) for b, k in new) or 'NOTHING',
+                              ('   WINDOWS ' + ' '.join(extra)) if extra else ''), flush=True)
+        if extra:
+            xdotool(env, 'key', 'Escape')
+            time.sleep(0.5)
+            xdotool(env, 'windowfocus', '--sync', window)
+            time.sleep(0.3)
+            print('   after Escape: windows %s' % (visible_windows(env) - base), flush=True)
+        for closer, _ in CLOSERS.get(name, []):
+            xdotool(env, 'key', closer)
+            time.sleep(0.4)
+    xdotool(env, 'key', 'alt+F10')
+    time.sleep(1)
 
 
 def report_mismatch(expected, entries):
@@ -314,7 +466,7 @@ def report_mismatch(expected, entries):
 
 
 def run(terminal, binary):
-    for tool in ('Xvfb', 'xdotool', 'xkbcomp', terminal):
+    for tool in ('Xvfb', 'xdotool', 'xkbcomp', *PROGRAMS.get(terminal, [terminal])):
         if shutil.which(tool) is None:
             raise Failure(tool + ' is not installed (.ci/run installs it)')
     work = tempfile.mkdtemp(prefix='tervan-x11-')
@@ -322,25 +474,32 @@ def run(terminal, binary):
     try:
         server, display = start_display(work)
         env = dict(os.environ, DISPLAY=display, LANG='C.UTF-8', LC_ALL='C.UTF-8')
-        for variable in ('TMUX', 'STY', 'WAYLAND_DISPLAY', 'TERVAN_KEYLOG'):
+        # A home of its own: no user settings, nothing left behind.
+        env.update(HOME=work, XDG_CONFIG_HOME=os.path.join(work, '.config'), XDG_RUNTIME_DIR=work,
+                   XDG_DATA_HOME=os.path.join(work, '.local'), XDG_CACHE_HOME=os.path.join(work, '.cache'))
+        for variable in ('TMUX', 'STY', 'WAYLAND_DISPLAY', 'TERVAN_KEYLOG', 'DBUS_SESSION_BUS_ADDRESS',
+                         'SESSION_MANAGER'):
             env.pop(variable, None)
         log_path = os.path.join(work, 'keys.log')
         status_path = os.path.join(work, 'status')
         wrapper = 'TERVAN_KEYLOG=%s "%s"; echo $? > %s' % (log_path, os.path.abspath(binary), status_path)
-        title = 'tervanx11'
         term_log = open(os.path.join(work, 'terminal.log'), 'w')
-        term = subprocess.Popen(terminal_command(terminal, title, wrapper), env=env, cwd=work, stdout=term_log,
-                                stderr=subprocess.STDOUT, start_new_session=True)
+        command, search = terminal_command(terminal, work, wrapper)
+        term = subprocess.Popen(command, env=env, cwd=work, stdout=term_log, stderr=subprocess.STDOUT,
+                                start_new_session=True)
         try:
-            window = find_window(env, title)
+            window = find_window(env, search)
             xdotool(env, 'mousemove', '--window', window, '100', '100')
             xdotool(env, 'windowfocus', '--sync', window)
             probes = probe_until_ready(env, log_path)
         except Failure as failure:
             raise Failure('%s\n--- %s output ---\n%s' % (failure, terminal, tail(term_log.name)))
 
+        if EXPLORE:
+            explore(env, window, log_path, probes)
+            return
         plan, expected = expected_keys(terminal)
-        type_plan(env, plan)
+        type_plan(env, window, plan)
         wait_until(lambda: os.path.exists(status_path) and open(status_path).read().strip() != '', 20,
                    'the program did not end after Alt-F10')
         status = open(status_path).read().strip()
@@ -352,7 +511,9 @@ def run(terminal, binary):
             problems.append('exit status %s after Alt-F10' % status)
         if problems:
             raise Failure('\n'.join(problems))
-        print('PASS: %d keys typed into %s arrived as their PC keys' % (len(expected), terminal))
+        taken = ', '.join(TAKEN_KEYS.get(terminal, {}))
+        print('PASS: %d keys typed into %s arrived as their PC keys%s' %
+              (len(expected), terminal, '; taken by the terminal: ' + taken if taken else ''))
     finally:
         stop(term)
         stop(server)
@@ -361,7 +522,7 @@ def run(terminal, binary):
 
 def main():
     if len(sys.argv) != 3:
-        raise SystemExit('usage: xkeys.py xterm|kitty|urxvt PATH/TO/tervan')
+        raise SystemExit('usage: xkeys.py %s PATH/TO/tervan' % '|'.join(TERMINAL_DIFFERENCES))
     try:
         run(sys.argv[1], sys.argv[2])
     except subprocess.TimeoutExpired as timeout:

@@ -1,0 +1,95 @@
+// The command line: the options, the usage and help texts, and control
+// characters made visible for messages that echo what the user gave.
+#include "options.h"
+
+#include <cstdio>
+#include <utility>
+
+const char* const USAGE =
+    "usage: tervan [--help | --version]\n"
+    "       tervan [--lower] -e EXPR [-e EXPR ...]\n";
+
+const char* const HELP =
+    "usage: tervan [--help | --version]\n"
+    "       tervan [--lower] -e EXPR [-e EXPR ...]\n"
+    "\n"
+    "A full-screen calculator for numbers in any base from 2 to 36.\n"
+    "Run it without arguments in a terminal of 80x24 or larger; F1 shows the keys,\n"
+    "Alt-F10 (or Esc F10) quits.\n"
+    "\n"
+    "  -e, --eval EXPR  print the result of EXPR as the result line shows it;\n"
+    "                   -e - reads one expression per line from standard input\n"
+    "  --lower          print letter digits in lower case\n"
+    "  --help           print this help\n"
+    "  --version        print the version\n"
+    "\n"
+    "EXPR is A, or A OP B, optionally followed by = @R. A number is\n"
+    "[+|-]DIGITS[.DIGITS][@BASE], its base from 2 to 36 (default 10); OP is one of\n"
+    "+ - * / ^ $ (A $ B is the B-th root of A); inv A is 1/A; @R is the base of the\n"
+    "result (default: the base of A). Exit status 1 after a calculation error, 2 for\n"
+    "an expression that cannot be read.\n"
+    "\n"
+    "  tervan -e '255 = @16'             FF\n"
+    "  tervan -e 'ff@16 + 17@8 = @10'    270\n"
+    "  tervan -e '1 / 7 = @7'            0.1\n"
+    "  tervan -e '0.1 = @3'              0.00220022002\n"
+    "  tervan -e '2 ^ 0.5'               1.41421356237\n"
+    "\n"
+    "The manual page tervan(1) describes the keys and the expressions.\n";
+
+namespace {
+
+OPTIONS UsageError(std::string error) {
+    OPTIONS options;
+    options.action = USAGE_ERROR;
+    options.error = std::move(error);
+    return options;
+}
+
+}  // namespace
+
+OPTIONS ParseOptions(int argc, const char* const* argv) {
+    OPTIONS options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help") {
+            options.action = SHOW_HELP;
+            return options;
+        }
+        if (arg == "--version") {
+            options.action = SHOW_VERSION;
+            return options;
+        }
+        if (arg == "--lower") {
+            options.lower = true;
+        } else if (arg == "-e" || arg == "--eval") {
+            if (i + 1 == argc) return UsageError("option '" + std::string(arg) + "' needs an expression");
+            options.expressions.emplace_back(argv[++i]);
+        } else if (arg.starts_with("--eval=")) {
+            options.expressions.emplace_back(arg.substr(7));
+        } else {
+            return UsageError("unknown option '" + Printable(arg) + "'");
+        }
+    }
+    if (!options.expressions.empty()) {
+        options.action = EVALUATE;
+    } else if (options.lower) {
+        return UsageError("option '--lower' needs -e");
+    }
+    return options;
+}
+
+std::string Printable(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code >= 0x20 && code != 0x7F) {
+            out += c;
+            continue;
+        }
+        char escaped[5];
+        std::snprintf(escaped, sizeof escaped, "\\x%02x", code);
+        out += escaped;
+    }
+    return out;
+}

@@ -1,0 +1,28 @@
+// The command line: the options, the usage and help texts, and control
+// characters made visible for messages that echo what the user gave.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum ACTION : int16_t { RUN_CALCULATOR, SHOW_HELP, SHOW_VERSION, EVALUATE, USAGE_ERROR };
+
+struct OPTIONS {
+    int16_t action = RUN_CALCULATOR;   // ACTION
+    std::vector<std::string> expressions;  // of -e / --eval, in order; "-" reads standard input
+    bool lower = false;                // --lower
+    std::string error;                 // USAGE_ERROR: what is wrong, without "tervan: "
+};
+
+// The synopsis, printed after a usage error.
+extern const char* const USAGE;
+// The synopsis and what every option does, for --help.
+extern const char* const HELP;
+
+OPTIONS ParseOptions(int argc, const char* const* argv);
+
+// text with every control character written as \xNN, so that echoing it
+// cannot drive the terminal.
+std::string Printable(std::string_view text);

@@ -1,0 +1,389 @@
+// One-shot calculations: expressions with their outputs and exit statuses,
+// the command line, standard input, and the same calculations typed into the
+// full-screen program.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "oneshot.h"
+#include "options.h"
+
+namespace {
+
+const EVAL_OPTIONS UTF8{UPPER, true};
+
+struct EVAL_CASE {
+    const char* expression;
+    int status;
+    const char* text;
+};
+
+void CheckTable(const std::vector<EVAL_CASE>& cases, const EVAL_OPTIONS& options) {
+    for (const EVAL_CASE& c : cases) {
+        EVAL_RESULT r = Evaluate(c.expression, options);
+        EXPECT_EQ(r.status, c.status) << c.expression;
+        EXPECT_EQ(r.text, c.text) << c.expression;
+    }
+}
+
+TEST(Evaluate, ResultsAsTheResultLineShowsThem) {
+    CheckTable(
+        {
+            // The documented examples.
+            {"255 = @16", 0, "FF"},
+            {"ff@16 + 17@8 = @10", 0, "270"},
+            {"1 / 7 = @7", 0, "0.1"},
+            {"0.1 = @3", 0, "0.00220022002"},
+            {"2 ^ 0.5", 0, "1.41421356237"},
+            // Every operator, and a number alone.
+            {"1.5 + 2.7", 0, "4.2"},
+            {"3 - 0.25", 0, "2.75"},
+            {"1.5 - 2.7", 0, "-1.2"},
+            {"1a@16 * 5 = @2", 0, "10000010"},
+            {"10 / 4", 0, "2.5"},
+            {"-2 ^ 3", 0, "-8"},
+            {"2 ^ -2", 0, "0.25"},
+            {"2 ^ 1.5", 0, "2.82842712474"},
+            {"9 ^ 0.5", 0, "3"},
+            {"27 $ 3", 0, "3"},
+            {"4 $ -2", 0, "0.5"},
+            {"-8 $ 1", 0, "-8"},
+            {"inv 4", 0, "0.25"},
+            {"inv -8 = @2", 0, "-0.001"},
+            {"inv 0.5 + 1", 0, "3"},
+            {"6 * inv 3", 0, "2"},
+            {"42", 0, "42"},
+            // Bases 2, 10, 16, 36: the largest integer part in each.
+            {"1111111111111111111111111111111@2 = @10", 0, "2147483647"},
+            {"2147483647 = @2", 0, "1111111111111111111111111111111"},
+            {"7fffffff@16 = @36", 0, "ZIK0ZJ"},
+            {"zik0zj@36 = @16", 0, "7FFFFFFF"},
+            {"0.8@16 = @2", 0, "0.1"},
+            {"0.i@36", 0, "0.I"},
+            // Signs: a minus shown for negatives, never for zero.
+            {"-12.5", 0, "-12.5"},
+            {"+7", 0, "7"},
+            {"-0", 0, "0"},
+            {"5 - 5", 0, "0"},
+            {"-0.5 + 0.5", 0, "0"},
+            {"-3 - -0.25", 0, "-2.75"},
+            {"-0.1 ^ 3", 0, "-0.001"},
+            // Fractions: truncated to eleven digits, trailing zeros dropped.
+            {"2 / 3", 0, "0.66666666666"},
+            {"1 / 3 = @3", 0, "0.1"},
+            {".5", 0, "0.5"},
+            {"5.", 0, "5"},
+            {"0.500", 0, "0.5"},
+            {"1 - 0.00000000001", 0, "0.99999999999"},
+            {"2 ^ -30", 0, "0.00000000093"},
+            // Fractions whose digits carry: into the integer part, and past
+            // the largest integer part (shown as the largest value).
+            {"0.89463@12 + 0.32759@12", 0, "1"},
+            {"0.89463@12 + 0.32759@12 = @10", 0, "1"},
+            {"zik0zj.w3uai@36 + 0.3w5pi@36", 0, "ZIK0ZJ.ZZZZZZZZZZZ"},
+            // White space is optional, digits read in either case.
+            {"ff@16+17@8=@10", 0, "270"},
+            {"  1 +\t2  ", 0, "3"},
+            {"inv@36", 0, "INV"},
+            {"000000000000000000000000000000000000000001", 0, "1"},
+        },
+        UTF8);
+}
+
+TEST(Evaluate, CalculatorErrorsGiveTheMessageOfRow25) {
+    const char* zero = "Naughty. Trying to divide by zero, aren't we?";
+    const char* small = "You are using a fraction too small to be accurately handled by Tervan; sorry...";
+    const char* root = "You are attemping to root a number below zero, take care you don't freeze...";
+    CheckTable(
+        {
+            {"1 / 0", 1, zero},
+            {"0 ^ -2", 1, zero},
+            {"0 ^ -0.5", 1, zero},
+            {"inv 0", 1, zero},
+            {"7 / 5.0000000001", 1, small},
+            {"inv 0.0000000001", 1, small},
+            {"1.0000000001 ^ -1", 1, small},
+            {"-4 ^ 0.5", 1, root},
+            {"-8 $ 3", 1, root},
+            // Too big: the base named is the result's.
+            {"2147483647 + 1", 1, "Result is out of bounds; Range for base 10 is ±2147483647"},
+            {"7fffffff@16 + 1", 1, "Result is out of bounds; Range for base 16 is ±7FFFFFFF"},
+            {"2 ^ 31 = @36", 1, "Result is out of bounds; Range for base 36 is ±ZIK0ZJ"},
+            {"10 ^ -10 = @2", 1, "Result is out of bounds; Range for base 2 is ±1111111111111111111111111111111"},
+            {"46341 * 46341", 1, "Result is out of bounds; Range for base 10 is ±2147483647"},
+            // A number beyond the integer range, as typing it is refused.
+            {"2147483648", 1, "Number is out of bounds; Range for base 10 is ±2147483647"},
+            {"1 + 80000000@16", 1, "Number is out of bounds; Range for base 16 is ±7FFFFFFF"},
+        },
+        UTF8);
+    EXPECT_EQ(Evaluate("2147483648", EVAL_OPTIONS{UPPER, false}).text,
+              "Number is out of bounds; Range for base 10 is +2147483647");
+}
+
+TEST(Evaluate, MalformedExpressionsSayWhatIsWrong) {
+    CheckTable(
+        {
+            {"5 % 3", 2, "cannot read '5 % 3': unknown operator '%'"},
+            {"5 x 3", 2, "cannot read '5 x 3': unknown operator 'x'"},
+            {"1g@16", 2, "cannot read '1g@16': digit 'g' is outside base 16"},
+            {"12a", 2, "cannot read '12a': digit 'a' is outside base 10"},
+            {"0.12@2", 2, "cannot read '0.12@2': digit '2' is outside base 2"},
+            {"1 + 9@8", 2, "cannot read '1 + 9@8': digit '9' is outside base 8"},
+            {"5@37", 2, "cannot read '5@37': base '37' is outside 2..36"},
+            {"1@1", 2, "cannot read '1@1': base '1' is outside 2..36"},
+            {"1@0x10", 2, "cannot read '1@0x10': base '0x10' is outside 2..36"},
+            {"1@99999999999", 2, "cannot read '1@99999999999': base '99999999999' is outside 2..36"},
+            {"1 = @37", 2, "cannot read '1 = @37': base '37' is outside 2..36"},
+            {"1@", 2, "cannot read '1@': a base from 2 to 36 must follow '@'"},
+            {"", 2, "cannot read '': a number is missing"},
+            {"-", 2, "cannot read '-': a number is missing"},
+            {".", 2, "cannot read '.': a number is missing"},
+            {"1 +", 2, "cannot read '1 +': a number is missing after '+'"},
+            {"inv", 2, "cannot read 'inv': a number is missing after 'inv'"},
+            {"1 + 2 + 3", 2, "cannot read '1 + 2 + 3': unexpected '+'"},
+            {"1 = 16", 2, "cannot read '1 = 16': unexpected '1'"},
+            {"0.123456789012", 2, "cannot read '0.123456789012': more than 11 fraction digits"},
+            {"1 \xc3\x97 2", 2, "cannot read '1 \xc3\x97 2': unknown operator '\\xc3'"},
+            {"1\x1b[2J", 2, "cannot read '1\\x1b[2J': unknown operator '\\x1b'"},
+        },
+        UTF8);
+}
+
+TEST(Evaluate, LowerCaseDigits) {
+    CheckTable({{"255 = @16", 0, "ff"}, {"-ZIK0ZJ.I@36", 0, "-zik0zj.i"}}, EVAL_OPTIONS{LOWER, true});
+}
+
+struct ARGS_CASE {
+    std::vector<const char*> args;
+    int16_t action;
+    std::vector<std::string> expressions;
+    bool lower;
+    const char* error;
+};
+
+TEST(Options, ParseTheCommandLine) {
+    const ARGS_CASE cases[] = {
+        {{}, RUN_CALCULATOR, {}, false, ""},
+        {{"--help"}, SHOW_HELP, {}, false, ""},
+        {{"--version"}, SHOW_VERSION, {}, false, ""},
+        {{"-e", "1+2"}, EVALUATE, {"1+2"}, false, ""},
+        {{"--eval", "1", "--lower", "-e", "-", "--eval=2"}, EVALUATE, {"1", "-", "2"}, true, ""},
+        {{"-e", "--help"}, EVALUATE, {"--help"}, false, ""},
+        {{"-x"}, USAGE_ERROR, {}, false, "unknown option '-x'"},
+        {{"1+2"}, USAGE_ERROR, {}, false, "unknown option '1+2'"},
+        {{"\x1b]0;owned\x07"}, USAGE_ERROR, {}, false, "unknown option '\\x1b]0;owned\\x07'"},
+        {{"-e", "1", "--bogus", "--help"}, USAGE_ERROR, {}, false, "unknown option '--bogus'"},
+        {{"-e"}, USAGE_ERROR, {}, false, "option '-e' needs an expression"},
+        {{"--eval"}, USAGE_ERROR, {}, false, "option '--eval' needs an expression"},
+        {{"--lower"}, USAGE_ERROR, {}, false, "option '--lower' needs -e"},
+    };
+    for (const ARGS_CASE& c : cases) {
+        std::vector<const char*> argv = {"tervan"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        OPTIONS o = ParseOptions(static_cast<int>(argv.size()), argv.data());
+        std::string label = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_EQ(o.action, c.action) << label;
+        EXPECT_EQ(o.error, c.error) << label;
+        if (c.action == USAGE_ERROR) continue;
+        EXPECT_EQ(o.expressions, c.expressions) << label;
+        EXPECT_EQ(o.lower, c.lower) << label;
+    }
+    EXPECT_NE(std::string(HELP).find("tervan(1)"), std::string::npos);
+}
+
+// A run of RunOneShot with its standard input, output and error as strings.
+struct RUN {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string Contents(std::FILE* f) {
+    std::rewind(f);
+    std::string text;
+    for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f)) text += static_cast<char>(c);
+    std::fclose(f);
+    return text;
+}
+
+RUN RunWith(const std::vector<std::string>& expressions, const std::string& input) {
+    std::FILE* in = std::tmpfile();
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    std::fputs(input.c_str(), in);
+    std::rewind(in);
+    int status = RunOneShot(expressions, UTF8, in, out, err);
+    std::fclose(in);
+    return RUN{status, Contents(out), Contents(err)};
+}
+
+TEST(RunOneShot, EachExpressionOneLineAndTheWorstStatus) {
+    RUN all_good = RunWith({"1+1", "255 = @16"}, "");
+    EXPECT_EQ(all_good.status, 0);
+    EXPECT_EQ(all_good.out, "2\nFF\n");
+    EXPECT_EQ(all_good.err, "");
+
+    RUN mixed = RunWith({"1/0", "3", "1 % 2", "4"}, "");
+    EXPECT_EQ(mixed.status, 2);
+    EXPECT_EQ(mixed.out, "3\n4\n");
+    EXPECT_EQ(mixed.err,
+              "tervan: Naughty. Trying to divide by zero, aren't we?\n"
+              "tervan: cannot read '1 % 2': unknown operator '%'\n");
+
+    EXPECT_EQ(RunWith({"1/0", "2"}, "").status, 1);
+}
+
+TEST(RunOneShot, StandardInputOneExpressionPerLineBlankLinesSkipped) {
+    RUN r = RunWith({"1", "-", "9"}, "2+2\n\n   \n255 = @16\r\n1/0\nff@16\n7 * 6");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "1\n4\nFF\nFF\n42\n9\n");
+    EXPECT_EQ(r.err, "tervan: Naughty. Trying to divide by zero, aren't we?\n");
+
+    RUN long_line = RunWith({"-"}, std::string(5000, '1') + "\n1+1\n");
+    EXPECT_EQ(long_line.status, 2);
+    EXPECT_EQ(long_line.out, "2\n");
+    EXPECT_EQ(long_line.err, "tervan: cannot read a line of more than 4096 characters\n");
+}
+
+// The same calculation typed into the full-screen program.
+struct OPERAND {
+    std::string integer;
+    std::string fraction;
+    int base;
+    bool negative;
+    bool invert;
+};
+
+std::string Written(const OPERAND& op) {
+    std::string text = op.invert ? "inv " : "";
+    if (op.negative) text += '-';
+    text += op.integer;
+    if (!op.fraction.empty()) text += "." + op.fraction;
+    return text + "@" + std::to_string(op.base);
+}
+
+// Type an operand into the current line: its base at the F5 prompt, the
+// digits, F6 for the sign and Alt-1 for the inversion.
+void TypeOperand(Harness& h, const OPERAND& op) {
+    h.Press(Ext(F5)).Type(std::to_string(op.base)).Press(EnterPress());
+    h.Type(op.integer);
+    if (!op.fraction.empty()) h.Type("." + op.fraction);
+    if (op.negative) h.Press(Ext(F6));
+    if (op.invert) h.Press(Ext(alt1));
+}
+
+std::string Trim(const std::string& s) {
+    size_t first = s.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+// The result line's text read off row 16: sign in column 17, the integer in
+// 19-49, the fraction in 51-61.
+std::string ResultLine(const Harness& h) {
+    std::string row = h.RawRow(16);
+    std::string text = row[16] == '-' ? "-" : "";
+    text += Trim(row.substr(18, 31));
+    std::string fraction = Trim(row.substr(50, 11));
+    if (fraction != "0") text += "." + fraction;
+    return text;
+}
+
+// What the program shows: the message if row 25 has one, else the result.
+EVAL_RESULT Shown(Harness& h) {
+    std::string message = Cp437ToUtf8(Trim(h.RawRow(25)));
+    if (!message.empty()) return EVAL_RESULT{EVAL_FAILED, message};
+    return EVAL_RESULT{EVAL_OK, ResultLine(h)};
+}
+
+class CaseMaker {
+public:
+    explicit CaseMaker(uint32_t seed) : rng_(seed) {}
+
+    int Below(int n) { return static_cast<int>(rng_() % static_cast<uint32_t>(n)); }
+
+    int Base() {
+        static const int COMMON[] = {2, 10, 16, 36};
+        return Below(2) == 0 ? COMMON[Below(4)] : 2 + Below(35);
+    }
+
+    // Integer digits of a value up to limit, fraction digits up to eleven,
+    // letters in either case.
+    OPERAND Operand(uint32_t limit) {
+        OPERAND op{};
+        op.base = Base();
+        uint32_t magnitude = static_cast<uint32_t>(Below(4)) * 10 + 1;  // 1, 11, 21, 31 bits
+        uint32_t value = static_cast<uint32_t>(rng_() & ((magnitude >= 31) ? 0x7FFFFFFFu : (1u << magnitude) - 1));
+        value = value % (limit + 1);
+        op.integer = Digits(value, op.base);
+        if (Below(4) == 0) op.integer = "";
+        int fraction_digits = Below(3) == 0 ? 0 : 1 + Below(11);
+        for (int i = 0; i < fraction_digits; ++i) op.fraction += DigitChar(Below(op.base));
+        if (op.integer.empty() && op.fraction.empty()) op.integer = "0";
+        op.negative = Below(3) == 0;
+        op.invert = Below(6) == 0;
+        return op;
+    }
+
+private:
+    char DigitChar(int d) {
+        char c = "0123456789abcdefghijklmnopqrstuvwxyz"[d];
+        return (c >= 'a' && Below(2) == 0) ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    std::string Digits(uint32_t value, int base) {
+        std::string text;
+        do {
+            text.insert(text.begin(), DigitChar(static_cast<int>(value % static_cast<uint32_t>(base))));
+            value /= static_cast<uint32_t>(base);
+        } while (value != 0);
+        return text;
+    }
+    std::mt19937 rng_;
+};
+
+// Seeded random operands, operators and result bases, typed into the
+// program and given to -e: the same result line or the same message.
+TEST(OneShotAgreesWithTheCalculator, SeededRandomCalculations) {
+    constexpr int CASES = 400;
+    const char OPERATORS[] = {'+', '-', '*', '/', '^', '$', ' '};  // ' ': A alone
+    CaseMaker make(20261222);
+    int compared_errors = 0;
+    for (int n = 0; n < CASES; ++n) {
+        char op = OPERATORS[make.Below(7)];
+        OPERAND a = make.Operand(0x7FFFFFFF);
+        // Powers and roots repeat a multiplication per unit of the exponent:
+        // keep it small enough for a quick test.
+        OPERAND b = make.Operand(op == '^' || op == '$' ? 40 : 0x7FFFFFFF);
+        int result_base = make.Base();
+        std::string expression = Written(a);
+        if (op != ' ') expression += std::string(" ") + op + " " + Written(b);
+        expression += " = @" + std::to_string(result_base);
+        SCOPED_TRACE(expression);
+
+        // Each step ends on a refresh; a failed inversion leaves its message.
+        Harness h;
+        if (op == ' ') h.Press(Ext(DnArr));  // A alone is the copy of the second operand
+        TypeOperand(h, a);
+        EVAL_RESULT expected = Shown(h.Run());
+        if (expected.status == EVAL_OK && op != ' ') {
+            h.Press(Key(op));
+            TypeOperand(h, b);
+            expected = Shown(h.Run());
+        }
+        if (expected.status == EVAL_OK) {
+            h.Press(Ext(DnArr)).Press(Ext(F5)).Type(std::to_string(result_base)).Press(EnterPress()).Type("=");
+            expected = Shown(h.Run());
+        }
+        EVAL_RESULT got = Evaluate(expression, UTF8);
+        EXPECT_EQ(got.status, expected.status);
+        EXPECT_EQ(got.text, expected.text);
+        if (expected.status != EVAL_OK) ++compared_errors;
+    }
+    EXPECT_GT(compared_errors, 10) << "the cases must reach the error messages too";
+}
+
+}  // namespace
