@@ -25,9 +25,11 @@ install_missing() {
         command -v sudo >/dev/null || { echo "Need root or sudo to install:$missing" >&2; exit 1; }
         sudo="sudo"
     fi
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    log=$(mktemp)
+    quietly "$log" $sudo env DEBIAN_FRONTEND=noninteractive apt-get update
     # shellcheck disable=SC2086
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
+    quietly "$log" $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
+    rm -f "$log"
 }
 
 # quietly LOG COMMAND...: run the command with its output in LOG; on failure
