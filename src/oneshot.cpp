@@ -11,6 +11,7 @@
 #include "number/convert.h"
 #include "options.h"
 #include "platform/cp437.h"
+#include "platform/terminal.h"
 #include "screen/errors.h"
 #include "screen/refresh.h"
 
@@ -95,7 +96,7 @@ struct READER {
 // One character in quotes; a byte of a multi-byte character shows as \xNN.
 std::string Quoted(char c) {
     const auto code = static_cast<uint8_t>(c);
-    if (code < 0x80) return "'" + Printable(std::string_view(&c, 1)) + "'";
+    if (code < 0x80) return "'" + EscapeControls(std::string_view(&c, 1)) + "'";
     char escaped[7];
     std::snprintf(escaped, sizeof escaped, "'\\x%02x'", code);
     return escaped;
@@ -287,7 +288,7 @@ int RunStandardInput(const EVAL_OPTIONS& options, std::FILE* in, std::FILE* out,
 EVAL_RESULT Evaluate(std::string_view expression, const EVAL_OPTIONS& options) {
     EXPRESSION e;
     if (std::string error = ReadExpression(expression, e); !error.empty()) {
-        return EVAL_RESULT{EVAL_MALFORMED, "cannot read '" + Printable(expression) + "': " + error};
+        return EVAL_RESULT{EVAL_MALFORMED, "cannot read '" + EscapeControls(expression) + "': " + error};
     }
     CALC_STATE state;
     InitState(state);

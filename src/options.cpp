@@ -1,9 +1,9 @@
-// The command line: the options, the usage and help texts, and control
-// characters made visible for messages that echo what the user gave.
+// The command line: the options and the usage and help texts.
 #include "options.h"
 
-#include <cstdio>
 #include <utility>
+
+#include "platform/terminal.h"
 
 const char* const USAGE =
     "usage: tervan [--help | --version]\n"
@@ -68,7 +68,7 @@ OPTIONS ParseOptions(int argc, const char* const* argv) {
         } else if (arg.starts_with("--eval=")) {
             options.expressions.emplace_back(arg.substr(7));
         } else {
-            return UsageError("unknown option '" + Printable(arg) + "'");
+            return UsageError("unknown option '" + EscapeControls(arg) + "'");
         }
     }
     if (!options.expressions.empty()) {
@@ -77,19 +77,4 @@ OPTIONS ParseOptions(int argc, const char* const* argv) {
         return UsageError("option '--lower' needs -e");
     }
     return options;
-}
-
-std::string Printable(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        const auto code = static_cast<unsigned char>(c);
-        if (code >= 0x20 && code != 0x7F) {
-            out += c;
-            continue;
-        }
-        char escaped[5];
-        std::snprintf(escaped, sizeof escaped, "\\x%02x", code);
-        out += escaped;
-    }
-    return out;
 }

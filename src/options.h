@@ -1,5 +1,4 @@
-// The command line: the options, the usage and help texts, and control
-// characters made visible for messages that echo what the user gave.
+// The command line: the options and the usage and help texts.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +22,3 @@ extern const char* const HELP;
 
 OPTIONS ParseOptions(int argc, const char* const* argv);
 
-// text with every control character written as \xNN, so that echoing it
-// cannot drive the terminal.
-std::string Printable(std::string_view text);

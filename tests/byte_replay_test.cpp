@@ -3,6 +3,7 @@
 // and each key must have its effect on the calculator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -31,6 +32,7 @@ struct REPLAY_ROW {
     // faster than the escape timeout).
     std::vector<std::string_view> writes;
     EFFECT effect;
+    bool kernel_keymap = false;  // a Linux console under the kernel's built-in keymap, read at start-up
 };
 
 const std::vector<REPLAY_ROW> REPLAY_ROWS = {
@@ -67,6 +69,13 @@ const std::vector<REPLAY_ROW> REPLAY_ROWS = {
     {"linux", FAMILY_LINUX, "Esc Shift+F7", {"\x1b\x1b[33~"}, {.base = {9, 9, 9}}},
     {"linux", FAMILY_LINUX, "Esc F10", {"\x1b\x1b[21~"}, {.quit = true}},
 
+    // The Linux console with the kernel's built-in keymap: Shift+F1..F10 send F11..F20.
+    {"linux", FAMILY_LINUX, "5 Shift+F8 (F18)", {"5", "\x1b[32~"}, {.base = {16, 16, 16}, .integ = {5, 0, 0}}, true},
+    {"linux", FAMILY_LINUX, "Shift+F2 (F12) Shift+F10 (F20)", {"\x1b[24~", "\x1b[34~"}, {}, true},
+    {"linux", FAMILY_LINUX, "Shift+F2 (F12) Shift+F7 Shift+F7 (F17)", {"\x1b[24~", "\x1b[31~", "\x1b[31~"},
+     {.base = {16, 16, 16}}, true},
+    {"linux", FAMILY_LINUX, "Esc Shift+F7 (Esc F17)", {"\x1b\x1b[31~"}, {.base = {9, 9, 9}}, true},
+
     // VTE (xfce4-terminal, GNOME Terminal; TERM xterm-256color).
     {"vte", FAMILY_XTERM, "Ctrl+F7", {"\x1b[18;5~"}, {.base = {11, 10, 10}}},
     {"vte", FAMILY_XTERM, "Alt+F7", {"\x1b[18;3~"}, {.base = {11, 11, 11}}},
@@ -93,11 +102,31 @@ std::string Shown(std::string_view bytes) {
     return text;
 }
 
+// F1..F10 and Shift+F1..F10 in the kernel's built-in keymap, as a console gives them.
+std::vector<FKEY_STRING> KernelKeymap() {
+    const std::string_view strings[2][10] = {
+        {"\x1b[[A", "\x1b[[B", "\x1b[[C", "\x1b[[D", "\x1b[[E", "\x1b[17~", "\x1b[18~", "\x1b[19~", "\x1b[20~", "\x1b[21~"},
+        {"\x1b[23~", "\x1b[24~", "\x1b[25~", "\x1b[26~", "\x1b[28~", "\x1b[29~", "\x1b[31~", "\x1b[32~", "\x1b[33~", "\x1b[34~"}};
+    std::vector<FKEY_STRING> keymap;
+    for (int shifted = 0; shifted < 2; ++shifted) {
+        for (int n = 0; n < 10; ++n) {
+            std::string_view bytes = strings[shifted][n];
+            FKEY_STRING key{static_cast<uint8_t>(n), static_cast<uint8_t>(shifted ? FKEY_SHIFT : 0),
+                            static_cast<uint8_t>(bytes.size()), {}};
+            std::copy(bytes.begin(), bytes.end(), key.bytes.begin());
+            keymap.push_back(key);
+        }
+    }
+    return keymap;
+}
+
 // Decode the writes as the terminal backend does, each one after the escape
 // timeout: every write must give keys and leave nothing open.
-std::vector<PC_KEY> DecodeWrites(const std::vector<std::string_view>& writes, int16_t family, std::string& problem) {
+std::vector<PC_KEY> DecodeWrites(const REPLAY_ROW& row, std::string& problem) {
+    const std::vector<std::string_view>& writes = row.writes;
     std::vector<PC_KEY> keys;
-    DECODER_PROFILE profile{true, family};
+    const std::vector<FKEY_STRING> keymap = row.kernel_keymap ? KernelKeymap() : std::vector<FKEY_STRING>{};
+    DECODER_PROFILE profile{true, row.family, keymap};
     KEY_DECODER decoder;
     for (std::string_view write : writes) {
         std::span<const uint8_t> rest(reinterpret_cast<const uint8_t*>(write.data()), write.size());
@@ -120,7 +149,7 @@ TEST(ByteReplay, MeasuredTerminalBytesHaveTheirKeysEffects) {
         SCOPED_TRACE(std::string(row.terminal) + ": " + row.keys);
         Harness h;
         std::string problem;
-        for (const PC_KEY& key : DecodeWrites(row.writes, row.family, problem)) h.Press(key);
+        for (const PC_KEY& key : DecodeWrites(row, problem)) h.Press(key);
         EXPECT_EQ(problem, "");
         h.Run();
         const EFFECT& want = row.effect;

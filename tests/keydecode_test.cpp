@@ -2,11 +2,13 @@
 // Esc against Esc-prefixed keys, replies, garbage and overlong sequences.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "number/state.h"
@@ -758,6 +760,84 @@ TEST(KeyDecode, HighFunctionKeyNumbersDependOnTheFamily) {
     }
 }
 
+// ---- The Linux console's keymap, read at start-up ----
+
+FKEY_STRING KeymapEntry(int n, uint8_t mods, std::string_view bytes) {
+    FKEY_STRING entry{static_cast<uint8_t>(n), mods, static_cast<uint8_t>(bytes.size()), {}};
+    std::copy(bytes.begin(), bytes.end(), entry.bytes.begin());
+    return entry;
+}
+
+constexpr std::array<std::string_view, 10> CONSOLE_FKEYS = {
+    "\x1b[[A", "\x1b[[B", "\x1b[[C", "\x1b[[D", "\x1b[[E", "\x1b[17~", "\x1b[18~", "\x1b[19~", "\x1b[20~", "\x1b[21~"};
+// Shift+F1..F10: the kernel's built-in keymap sends F11..F20; Debian's
+// console-setup keymap F13..F20, and F21 and F22, which have no string.
+constexpr std::array<std::string_view, 10> KERNEL_SHIFT_FKEYS = {
+    "\x1b[23~", "\x1b[24~", "\x1b[25~", "\x1b[26~", "\x1b[28~", "\x1b[29~", "\x1b[31~", "\x1b[32~", "\x1b[33~", "\x1b[34~"};
+constexpr std::array<std::string_view, 10> CONSOLE_SETUP_SHIFT_FKEYS = {
+    "\x1b[25~", "\x1b[26~", "\x1b[28~", "\x1b[29~", "\x1b[31~", "\x1b[32~", "\x1b[33~", "\x1b[34~", "", ""};
+
+// The table the console's keymap gives: F1..F10 alone and with Shift (Ctrl
+// sends the same bytes or nothing, Alt switches consoles).
+std::vector<FKEY_STRING> ConsoleKeymap(const std::array<std::string_view, 10>& shifted) {
+    std::vector<FKEY_STRING> keymap;
+    for (int n = 0; n < 10; ++n) keymap.push_back(KeymapEntry(n, 0, CONSOLE_FKEYS[static_cast<size_t>(n)]));
+    for (int n = 0; n < 10; ++n) {
+        if (!shifted[static_cast<size_t>(n)].empty()) {
+            keymap.push_back(KeymapEntry(n, FKEY_SHIFT, shifted[static_cast<size_t>(n)]));
+        }
+    }
+    return keymap;
+}
+
+// The results of bytes given to a fresh decoder all at once, and byte by byte.
+std::pair<std::vector<RESULT>, std::vector<RESULT>> WholeAndSplit(std::string_view bytes,
+                                                                  const DECODER_PROFILE& profile) {
+    std::pair<std::vector<RESULT>, std::vector<RESULT>> results;
+    KEY_DECODER whole;
+    Feed(whole, bytes, false, profile, results.first);
+    KEY_DECODER split;
+    for (char b : bytes) Feed(split, std::string_view(&b, 1), false, profile, results.second);
+    return results;
+}
+
+TEST(KeyDecode, TheConsoleKeymapSaysWhichFunctionKeyASequenceIs) {
+    for (const auto* shifted : {&KERNEL_SHIFT_FKEYS, &CONSOLE_SETUP_SHIFT_FKEYS}) {
+        std::vector<FKEY_STRING> keymap = ConsoleKeymap(*shifted);
+        DECODER_PROFILE profile{true, FAMILY_LINUX, keymap};
+        for (int n = 0; n < 10; ++n) {
+            std::string_view plain = CONSOLE_FKEYS[static_cast<size_t>(n)];
+            std::string_view shift = (*shifted)[static_cast<size_t>(n)];
+            // Alone, with Shift, and after an Esc typed first: Alt, as the console's own Alt switches consoles.
+            std::vector<std::pair<std::string, PC_KEY>> cases = {{std::string(plain), FKeyIn(n, 0)},
+                                                                 {"\x1b" + std::string(plain), FKeyIn(n, 3)}};
+            if (!shift.empty()) {
+                cases.push_back({std::string(shift), FKeyIn(n, 1)});
+                cases.push_back({"\x1b" + std::string(shift), FKeyIn(n, 5)});
+            }
+            for (const auto& [bytes, key] : cases) {
+                auto [whole, split] = WholeAndSplit(bytes, profile);
+                EXPECT_EQ(whole, std::vector<RESULT>{KeyResult(key)}) << Shown(bytes);
+                EXPECT_EQ(split, whole) << Shown(bytes) << " byte by byte";
+            }
+        }
+    }
+}
+
+TEST(KeyDecode, SequencesOutsideTheConsoleKeymapKeepTheirMeaning) {
+    std::vector<FKEY_STRING> keymap = ConsoleKeymap(CONSOLE_SETUP_SHIFT_FKEYS);
+    DECODER_PROFILE profile{true, FAMILY_LINUX, keymap};
+    // F11 and F12, Insert, Home, xterm's Shift-F5 and an unknown number.
+    for (std::string_view bytes : {"\x1b[23~", "\x1b[24~", "\x1b[2~", "\x1b[1~", "\x1b[15;2~", "\x1b[99~", "\x1b[[F"}) {
+        EXPECT_EQ(WholeAndSplit(bytes, profile).first, Results(bytes, false, FAMILY_LINUX)) << Shown(bytes);
+    }
+    // A keymap that moves a string to another key moves the key with it.
+    std::vector<FKEY_STRING> moved = {KeymapEntry(9, 0, "\x1b[[A"), KeymapEntry(0, FKEY_CTRL, "\x1b[17~")};
+    DECODER_PROFILE moved_profile{true, FAMILY_LINUX, moved};
+    EXPECT_EQ(WholeAndSplit("\x1b[[A", moved_profile).first, std::vector<RESULT>{KeyResult(Scan(F10))});
+    EXPECT_EQ(WholeAndSplit("\x1b[17~", moved_profile).first, std::vector<RESULT>{KeyResult(Scan(cF1, C))});
+}
+
 TEST(KeyDecode, ABufferOfKeysDecodesInOrder) {
     const std::string bytes = "12\x1b[A\x1bOP+\x1b[15;2~\x1b]0;t\x07\x1b\x1b[21~\xc3\xa9\r";
     const PC_KEY expected[] = {Chr('1'), Chr('2'), Scan(UpArr), Scan(F1), Chr('+'), Scan(sF5, S),
@@ -783,12 +863,14 @@ bool IsValidKey(const PC_KEY& key) {
 TEST(KeyDecode, RandomBytesNeverHangAndGiveOnlyValidKeys) {
     std::mt19937 random(20240601);
     const std::string_view alphabet = "\x1b\x1b\x1b[[[OOO;;;:0123456789~u$^@ABCDPQRSZMHF?<>]P_\\\x07\r\x7f\x80\xc3\xe2\xf0";
+    const std::vector<FKEY_STRING> keymap = ConsoleKeymap(KERNEL_SHIFT_FKEYS);
     for (int round = 0; round < 3000; ++round) {
         std::string bytes(random() % 40, '\0');
         for (char& b : bytes) {
             b = random() % 4 == 0 ? static_cast<char>(random()) : alphabet[random() % alphabet.size()];
         }
         DECODER_PROFILE profile{round % 2 == 0, static_cast<int16_t>(round % 3)};
+        if (profile.family == FAMILY_LINUX && round % 4 < 2) profile.fkeys = keymap;  // as read from a console
         KEY_DECODER decoder;
         std::span<const uint8_t> rest = Bytes(bytes);
         while (!rest.empty()) {

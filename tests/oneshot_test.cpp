@@ -148,7 +148,7 @@ TEST(Evaluate, MalformedExpressionsSayWhatIsWrong) {
             {"1 = 16", 2, "cannot read '1 = 16': unexpected '1'"},
             {"0.123456789012", 2, "cannot read '0.123456789012': more than 11 fraction digits"},
             {"1 \xc3\x97 2", 2, "cannot read '1 \xc3\x97 2': unknown operator '\\xc3'"},
-            {"1\x1b[2J", 2, "cannot read '1\\x1b[2J': unknown operator '\\x1b'"},
+            {"1\x1b[2J", 2, "cannot read '1\\e[2J': unknown operator '\\e'"},
         },
         UTF8);
 }
@@ -175,7 +175,7 @@ TEST(Options, ParseTheCommandLine) {
         {{"-e", "--help"}, EVALUATE, {"--help"}, false, ""},
         {{"-x"}, USAGE_ERROR, {}, false, "unknown option '-x'"},
         {{"1+2"}, USAGE_ERROR, {}, false, "unknown option '1+2'"},
-        {{"\x1b]0;owned\x07"}, USAGE_ERROR, {}, false, "unknown option '\\x1b]0;owned\\x07'"},
+        {{"\x1b]0;owned\x07"}, USAGE_ERROR, {}, false, "unknown option '\\e]0;owned\\x07'"},
         {{"-e", "1", "--bogus", "--help"}, USAGE_ERROR, {}, false, "unknown option '--bogus'"},
         {{"-e"}, USAGE_ERROR, {}, false, "option '-e' needs an expression"},
         {{"--eval"}, USAGE_ERROR, {}, false, "option '--eval' needs an expression"},

@@ -9,7 +9,7 @@
 class Backend {
 public:
     virtual ~Backend() = default;
-    // Show the screen model, then wait for the next key.
+    // Show the screen model unless keys are waiting, then wait for the next key.
     virtual PC_KEY WaitKey() = 0;
     // A key already typed, without waiting; false when there is none.
     virtual bool PollKey(PC_KEY& key) = 0;
@@ -22,6 +22,15 @@ public:
     // Monotonic milliseconds from an arbitrary start.
     virtual int64_t NowMs() = 0;
 };
+
+// While keys wait to be read the screen is held back, but sent at least
+// this often.
+constexpr int64_t SCREEN_HOLD_MS = 50;
+
+// Whether the screen is due to be sent, the last time at shown_ms.
+inline bool ScreenDue(bool key_waiting, int64_t now_ms, int64_t shown_ms) {
+    return !key_waiting || now_ms - shown_ms >= SCREEN_HOLD_MS;
+}
 
 void SetBackend(Backend* backend);
 Backend& CurrentBackend();

@@ -1,6 +1,10 @@
 // The headless backend for tests.
 #include "platform/headless.h"
 
+#include "platform/bios.h"
+
+bool HeadlessBackend::KeyWaiting() const { return typed_ahead > 0 || TypeAheadCount() > 0; }
+
 // The next script key; a paste hands its text to the keyboard as the
 // terminal backend does, cut to what a terminal paste keeps.
 PC_KEY HeadlessBackend::Take() {
@@ -13,8 +17,18 @@ PC_KEY HeadlessBackend::Take() {
     return key;
 }
 
-PC_KEY HeadlessBackend::WaitKey() {
+void HeadlessBackend::Present() {
     ++presents;
+    shown_ms = clock_ms;
+}
+
+void HeadlessBackend::Sound(int) {
+    ++sounds;
+    if (ScreenDue(KeyWaiting(), clock_ms, shown_ms)) Present();
+}
+
+PC_KEY HeadlessBackend::WaitKey() {
+    if (ScreenDue(KeyWaiting(), clock_ms, shown_ms)) Present();
     if (keys.empty()) throw SCRIPT_END{};
     if (typed_ahead > 0) --typed_ahead;
     return Take();

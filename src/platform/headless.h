@@ -19,16 +19,17 @@ public:
     int typed_ahead = 0;
     int sounds = 0;           // tones started
     int delayed_ms = 0;       // waits asked for (not performed)
-    int presents = 0;
+    int presents = 0;         // screen updates sent (held back while keys wait)
     int cursor_first = -1;    // last cursor shape set, -1 for none
     int cursor_last = -1;
     int64_t clock_ms = 0;     // the fake clock
+    int64_t shown_ms = 0;     // the clock at the last update
 
     PC_KEY WaitKey() override;
     bool PollKey(PC_KEY& key) override;
-    void Present() override { ++presents; }
+    void Present() override;
     void SetCursorShape(int first_line, int last_line) override;
-    void Sound(int) override { ++sounds; }
+    void Sound(int) override;
     void Delay(int ms) override {
         delayed_ms += ms;
         clock_ms += ms;
@@ -36,6 +37,8 @@ public:
     void NoSound() override {}
     int64_t NowMs() override { return clock_ms; }
     void AdvanceClock(int64_t ms) { clock_ms += ms; }
+    // Whether a key is waiting: typed ahead, or in the type-ahead buffer.
+    bool KeyWaiting() const;
 
 private:
     PC_KEY Take();

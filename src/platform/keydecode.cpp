@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <optional>
 
 #include "platform/cp437.h"
@@ -21,6 +22,7 @@ constexpr uint8_t MOD_SHIFT = 1;
 constexpr uint8_t MOD_ALT = 2;
 constexpr uint8_t MOD_CTRL = 4;
 constexpr int MOD_KNOWN = MOD_SHIFT | MOD_ALT | MOD_CTRL;
+static_assert(MOD_SHIFT == FKEY_SHIFT && MOD_ALT == FKEY_ALT && MOD_CTRL == FKEY_CTRL);
 constexpr int MOD_LOCKS = 64 | 128;  // kitty's Caps Lock and Num Lock
 
 // What the bytes name, before the modifiers turn it into a PC key.
@@ -506,6 +508,28 @@ STEP StartPaste(KEY_DECODER& d) {
     return Open();
 }
 
+// The function key whose keymap sequence these bytes are, if the terminal's
+// keymap was read. Only the console's own forms, ESC [ n ~ and ESC [ [ A..E,
+// are compared: the decoder keeps no other bytes.
+std::optional<KEY_EVENT> KeymapKey(std::string_view bytes, const DECODER_PROFILE& profile) {
+    for (const FKEY_STRING& key : profile.fkeys) {
+        if (bytes == std::string_view(reinterpret_cast<const char*>(key.bytes.data()), key.length)) {
+            return FKey(key.index, key.mods);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<KEY_EVENT> KeymapTildeKey(const KEY_DECODER& d, const DECODER_PROFILE& profile) {
+    if (profile.fkeys.empty() || d.final != '~' || d.count != 1 || d.private_mark != 0 || d.intermediate != 0 ||
+        d.malformed) {
+        return std::nullopt;
+    }
+    std::array<char, 16> text{};
+    int length = std::snprintf(text.data(), text.size(), "\x1b[%d~", static_cast<int>(d.value[0]));
+    return KeymapKey(std::string_view(text.data(), static_cast<size_t>(length)), profile);
+}
+
 // The final byte of ESC [ ... or ESC O ...: a key, or the start of what follows it.
 STEP FinishSequence(KEY_DECODER& d, uint8_t final, const DECODER_PROFILE& profile) {
     d.final = final;
@@ -528,7 +552,8 @@ STEP FinishSequence(KEY_DECODER& d, uint8_t final, const DECODER_PROFILE& profil
         d.intermediate == 0 && !d.malformed) {
         return StartPaste(d);
     }
-    STEP step = WithAlt(d, FromEvent(CsiKey(d, profile.family)));
+    std::optional<KEY_EVENT> event = KeymapTildeKey(d, profile);
+    STEP step = WithAlt(d, FromEvent(event ? event : CsiKey(d, profile.family)));
     Reset(d);
     return step;
 }
@@ -561,11 +586,15 @@ STEP SequenceByte(KEY_DECODER& d, uint8_t b, const DECODER_PROFILE& profile) {
 }
 
 // The Linux console's F1..F5: ESC [ [ A .. ESC [ [ E.
-STEP LinuxFKeyByte(KEY_DECODER& d, uint8_t b) {
+STEP LinuxFKeyByte(KEY_DECODER& d, uint8_t b, const DECODER_PROFILE& profile) {
     bool alt = d.alt;
     Reset(d);
-    if (b >= 'A' && b <= 'E') return Keyed(FKey(b - 'A', alt ? MOD_ALT : 0));
-    return Dropped(b >= 0x40 && b <= 0x7E);
+    const char text[] = {static_cast<char>(ESC), '[', '[', static_cast<char>(b)};
+    std::optional<KEY_EVENT> event = KeymapKey(std::string_view(text, sizeof text), profile);
+    if (!event && b >= 'A' && b <= 'E') event = FKey(b - 'A');
+    if (!event) return Dropped(b >= 0x40 && b <= 0x7E);
+    if (alt) event->mods |= MOD_ALT;
+    return Keyed(*event);
 }
 
 STEP MouseByte(KEY_DECODER& d) {
@@ -627,7 +656,7 @@ STEP Feed(KEY_DECODER& d, uint8_t b, const DECODER_PROFILE& profile) {
     case STATE_ESCAPE: return EscapeByte(d, b, profile);
     case STATE_ESCAPE_ESCAPE: return EscapeEscapeByte(d, b);
     case STATE_SEQUENCE: return SequenceByte(d, b, profile);
-    case STATE_LINUX_FKEY: return LinuxFKeyByte(d, b);
+    case STATE_LINUX_FKEY: return LinuxFKeyByte(d, b, profile);
     case STATE_MOUSE: return MouseByte(d);
     case STATE_STRING: return StringByte(d, b);
     case STATE_STRING_ESCAPE: return StringEscapeByte(d, b);

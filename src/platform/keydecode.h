@@ -12,9 +12,27 @@
 // Terminal families whose function-key sequences disagree.
 enum TERM_FAMILY : int16_t { FAMILY_XTERM, FAMILY_RXVT, FAMILY_LINUX };
 
+// Modifier bits of a function key in FKEY_STRING (xterm's modifier parameter less one).
+enum FKEY_MOD : uint8_t { FKEY_SHIFT = 1, FKEY_ALT = 2, FKEY_CTRL = 4 };
+
+// What the terminal's own keymap says a function key sends (the Linux console's, read at start-up).
+struct FKEY_STRING {
+    uint8_t index;   // 0 for F1
+    uint8_t mods;    // FKEY_MOD bits
+    uint8_t length;  // of bytes
+    std::array<uint8_t, 13> bytes;
+};
+
+// F1..F10 alone and with Shift, Ctrl, Alt, Ctrl+Shift and Alt+Shift.
+constexpr int MAX_FKEY_STRINGS = 60;
+
 struct DECODER_PROFILE {
     bool utf8;       // bytes from 0x80 up are UTF-8, else single code page bytes
     int16_t family;  // TERM_FAMILY
+    // The function-key sequences of the terminal's keymap, read before the
+    // family's usual meaning of a sequence; empty where it cannot be read.
+    // Sequences of the console's forms ESC [ n ~ and ESC [ [ A..E are matched.
+    std::span<const FKEY_STRING> fkeys{};
 };
 
 enum DECODE_STATUS : int16_t { DECODE_NONE, DECODE_KEY, DECODE_PARTIAL, DECODE_DROPPED, DECODE_PASTE };

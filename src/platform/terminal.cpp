@@ -1,12 +1,15 @@
-// The terminal backend: shows the screen model with ncursesw (sending only
-// the cells that changed), reads raw input bytes and decodes them into PC
-// keys, and gives the terminal back as it was on every way out.
+// The terminal backend: sets the terminal up with ncursesw and shows the
+// screen model through its terminfo strings (the changed parts of the rows
+// that changed, one write per update, held back while keys wait), reads raw
+// input bytes and decodes them into PC keys, and gives the terminal back as
+// it was on every way out.
 #include "platform/terminal.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,14 +21,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/keydecode.h"
+#include "platform/vtkeymap.h"
 
 // Curses last: its macros (OK, ERR, lines, timeout...) must not reach our headers.
 #define NCURSES_WIDECHAR 1
@@ -45,6 +51,31 @@ constexpr int LEFT_OUT_ROW = SCREEN_ROWS - 1;
 constexpr std::array<short, 8> PC_TO_ANSI = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                              COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
+// How the terminal draws the next characters: colour numbers of the
+// terminal (-1 its default) and bold for bright text on 8 colours.
+struct PEN {
+    short fg = -1;
+    short bg = -1;
+    bool bold = false;
+    bool operator==(const PEN&) const = default;
+};
+
+// The terminfo strings and flags the screen output uses.
+struct CAPABILITIES {
+    std::string cup;
+    std::string setaf;
+    std::string setab;
+    std::string sgr0;
+    std::string bold;
+    std::string op;
+    std::string el;
+    std::string clear;
+    std::string bel;
+    bool bce = false;        // erasing fills with the current background
+    bool last_cell = true;   // the bottom right cell can be written without scrolling
+    bool short_moves = false;  // carriage return and line feed move the cursor plainly
+};
+
 struct TERMINAL {
     bool open = false;
     bool utf8 = false;
@@ -55,18 +86,33 @@ struct TERMINAL {
     bool short_window = false;  // 24 rows: model row 24 left out
     bool force_redraw = true;
     DECODER_PROFILE profile{};
+    std::array<FKEY_STRING, MAX_FKEY_STRINGS> fkeys{};  // profile.fkeys
     termios saved_termios{};
+    termios raw_termios{};  // ours, set again after a suspension
+    CAPABILITIES caps;
     std::array<CELL, SCREEN_COLS * SCREEN_ROWS> shown{};
-    std::array<short, 17 * 17> pairs{};  // colour pair of (fg + 1, bg + 1); 0 = not made yet
-    short next_pair = 1;
+    // The output of the update being built, sent in one write.
+    std::string out;
+    PEN pen;                 // the terminal's pen, when pen_known
+    bool pen_known = false;
+    int cursor_x = 0;        // the terminal's cursor in the window, 1-based; 0 = not known
+    int cursor_y = 0;
+    int shown_x = 1;         // where the last update left the cursor, in the model
+    int shown_y = 1;
+    std::string cursor_shape;  // a cursor style to send with the next update
+    int64_t shown_ms = 0;      // when the last update was sent
+    int64_t dry_us = -1;       // when a read last emptied the terminal's input; -1 = not since
     std::vector<uint8_t> input;  // read, not yet decoded
     KEY_DECODER decoder;
     std::string log_line;  // the key log's record of the bytes of the key in progress
     size_t log_bytes = 0;
     int key_log = -1;
-    // Built once at start-up, read by the signal handler too: what undoes our
-    // start-up sequences, what clears the screen in the terminal's default
-    // colours, and what endwin would send on leaving.
+    // Built once at start-up, read by the signal handlers too: what curses
+    // sends on entering, our own start-up sequences and what undoes them,
+    // what clears the screen in the terminal's default colours, and what
+    // curses sends on leaving.
+    std::string enter;
+    std::string start;
     std::string undo;
     std::string wipe;
     std::string leave;
@@ -76,7 +122,35 @@ TERMINAL tty;
 
 int signal_pipe[2] = {-1, -1};
 volatile sig_atomic_t resized = 0;
-volatile sig_atomic_t cursor_shape_set = 0;
+volatile sig_atomic_t taken = 0;  // the terminal is in our modes
+enum CURSOR_STYLE : int { STYLE_TERMINAL, STYLE_UNDERLINE, STYLE_BLOCK };
+volatile sig_atomic_t cursor_style = STYLE_TERMINAL;
+
+// How long the way out may try to write to a terminal that does not read.
+constexpr int64_t RESTORE_WRITE_MS = 100;
+
+// Signals whose default action ends the process; the real-time signals
+// (SIGRTMIN..SIGRTMAX) are handled alike.
+constexpr int ENDING_SIGNALS[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV,
+    SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,  SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
+// Each handled signal's disposition from before start-up, put back on leaving.
+std::array<struct sigaction, NSIG> saved_actions{};
+std::array<bool, NSIG> handled{};
+
+int64_t MonotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 // Write all of text to the terminal, retrying short writes.
 void WriteAll(std::string_view text) {
@@ -88,6 +162,40 @@ void WriteAll(std::string_view text) {
     }
 }
 
+// Write text to the non-blocking terminal until deadline_ms. When the
+// terminal does not read, the screen output still queued is thrown away
+// once, to make room for text. Safe in a signal handler.
+void WriteBefore(std::string_view text, int64_t deadline_ms) {
+    bool flushed = false;
+    while (!text.empty()) {
+        ssize_t n = write(STDOUT_FILENO, text.data(), text.size());
+        if (n > 0) {
+            text.remove_prefix(static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || errno != EAGAIN) return;
+        if (!flushed) {
+            tcflush(STDOUT_FILENO, TCOFLUSH);
+            flushed = true;
+            continue;
+        }
+        int64_t left = deadline_ms - MonotonicMs();
+        if (left <= 0) return;
+        pollfd out{STDOUT_FILENO, POLLOUT, 0};
+        poll(&out, 1, static_cast<int>(left));
+    }
+}
+
+// Write the texts without ever blocking, all within RESTORE_WRITE_MS.
+void WriteWithDeadline(std::initializer_list<std::string_view> texts) {
+    int64_t deadline = MonotonicMs() + RESTORE_WRITE_MS;
+    int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+    for (std::string_view text : texts) WriteBefore(text, deadline);
+    if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags);
+}
+
 // A terminfo string capability, or empty when the terminal has none.
 std::string Capability(const char* name) {
     char* value = tigetstr(name);
@@ -95,131 +203,271 @@ std::string Capability(const char* name) {
     return value;
 }
 
-void OnResize(int) {
-    resized = 1;
-    int saved = errno;
+// The cursor style sequences: the terminal's own, and the two we set.
+std::string_view CursorSequence(int style) {
+    if (tty.linux_console) {
+        constexpr std::array<std::string_view, 3> LINUX = {"\x1b[?0c", "\x1b[?2c", "\x1b[?6c"};
+        return LINUX[style];
+    }
+    constexpr std::array<std::string_view, 3> XTERM = {"\x1b[0 q", "\x1b[4 q", "\x1b[2 q"};
+    return XTERM[style];
+}
+
+// Give the terminal back as it was: the same sequences and modes on every
+// way out, suspension included. Never blocks; safe in a signal handler.
+// False when the terminal was not ours.
+bool RestoreTerminal() {
+    if (!taken) return false;
+    taken = 0;
+    WriteWithDeadline({cursor_style != STYLE_TERMINAL ? CursorSequence(STYLE_TERMINAL) : std::string_view(),
+                       tty.undo, tty.wipe, tty.leave});
+    tcsetattr(STDIN_FILENO, TCSANOW, &tty.saved_termios);
+    tcflush(STDIN_FILENO, TCIFLUSH);  // keys typed meanwhile are ours, not the shell's
+    return true;
+}
+
+// Take the terminal again after a suspension: its mirror image. The screen
+// is redrawn from the model by the main loop, as after a resize.
+void ResumeTerminal() {
+    tcsetattr(STDIN_FILENO, TCSANOW, &tty.raw_termios);
+    taken = 1;
+    WriteWithDeadline({tty.enter, tty.start,
+                       cursor_style != STYLE_TERMINAL ? CursorSequence(cursor_style) : std::string_view()});
+}
+
+void WakeMainLoop() {
     if (signal_pipe[1] >= 0) (void)!write(signal_pipe[1], "w", 1);
+}
+
+void OnResize(int) {
+    int saved = errno;
+    resized = 1;
+    WakeMainLoop();
     errno = saved;
 }
 
-// The terminal's own cursor style again.
-const char* CursorReset() { return tty.linux_console ? "\x1b[?0c" : "\x1b[0 q"; }
+void Unblock(int sig) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
 
-// Terminate and fatal signals: restore the terminal, then die by the signal.
-void OnFatal(int sig) {
-    if (tty.open) {
-        if (cursor_shape_set) (void)!write(STDOUT_FILENO, CursorReset(), std::strlen(CursorReset()));
-        (void)!write(STDOUT_FILENO, tty.undo.data(), tty.undo.size());
-        (void)!write(STDOUT_FILENO, tty.wipe.data(), tty.wipe.size());
-        (void)!write(STDOUT_FILENO, tty.leave.data(), tty.leave.size());
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &tty.saved_termios);
-    }
+// A signal that ends the process: restore the terminal, then end as the
+// signal does by default, so that the exit status tells which it was.
+void OnEndingSignal(int sig) {
+    RestoreTerminal();
     signal(sig, SIG_DFL);
+    Unblock(sig);
     raise(sig);
 }
 
-void InstallSignals() {
+// Suspension from outside (the terminal's own Ctrl-Z is an ordinary key in
+// raw mode): give the terminal back, stop, and take it again on SIGCONT.
+void OnSuspend(int sig) {
+    int saved = errno;
+    bool was_taken = RestoreTerminal();
+    struct sigaction ours {};
+    sigaction(sig, nullptr, &ours);
+    signal(sig, SIG_DFL);
+    Unblock(sig);
+    raise(sig);  // stops here until continued
+    sigaction(sig, &ours, nullptr);
+    if (was_taken) ResumeTerminal();
+    resized = 1;
+    WakeMainLoop();
+    errno = saved;
+}
+
+// Install handler for sig, unless sig was ignored when we started.
+void Handle(int sig, void (*handler)(int), int flags) {
     struct sigaction action {};
-    sigemptyset(&action.sa_mask);
-    action.sa_handler = OnResize;
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGWINCH, &action, nullptr);
-    action.sa_handler = OnFatal;
-    action.sa_flags = SA_RESETHAND;
-    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-        sigaction(sig, &action, nullptr);
-    }
+    sigfillset(&action.sa_mask);  // one handler at a time
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    if (sigaction(sig, nullptr, &saved_actions[sig]) != 0 || saved_actions[sig].sa_handler == SIG_IGN) return;
+    sigaction(sig, &action, nullptr);
+    handled[sig] = true;
+}
+
+void InstallSignals() {
+    Handle(SIGWINCH, OnResize, SA_RESTART);
+    Handle(SIGCONT, OnResize, SA_RESTART);  // a stop from outside: redraw what the shell may have drawn over
+    Handle(SIGTSTP, OnSuspend, SA_RESTART);
+    for (int sig : ENDING_SIGNALS) Handle(sig, OnEndingSignal, 0);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Handle(sig, OnEndingSignal, 0);
 }
 
 void RestoreSignals() {
-    for (int sig : {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-        signal(sig, SIG_DFL);
+    for (int sig = 1; sig < NSIG; ++sig) {
+        if (handled[sig]) sigaction(sig, &saved_actions[sig], nullptr);
+        handled[sig] = false;
     }
 }
 
 // The sequences sent after start-up, and the ones that undo them, in
 // mirror order. The Linux console gets its own; every other terminal the
-// xterm-compatible ones, which terminals without them ignore.
-void SendStartSequences() {
-    std::string start;
+// xterm-compatible ones, which terminals without them ignore. Built before
+// any handler may read them.
+void BuildSequences() {
     if (tty.linux_console) {
-        start += "\x1b[10;200]";  // bell pitch 200 Hz
-        start += "\x1b[11;70]";   // bell duration 70 ms
+        tty.start = "\x1b[10;200]";  // bell pitch 200 Hz
+        tty.start += "\x1b[11;70]";  // bell duration 70 ms
         tty.undo = "\x1b[10]\x1b[11]";
     } else {
-        start += "\x1b[?1036s";   // save metaSendsEscape
-        start += "\x1b[?1036h";   // Alt sends an ESC prefix instead of an 8-bit character
-        start += "\x1b[>4;2m";    // modifyOtherKeys 2: Ctrl-M apart from Enter
-        start += "\x1b[>1u";      // kitty keyboard protocol: disambiguate
-        tty.undo = "\x1b[<u";        // pop the kitty flags
+        tty.start = "\x1b[?1036s";   // save metaSendsEscape
+        tty.start += "\x1b[?1036h";  // Alt sends an ESC prefix instead of an 8-bit character
+        tty.start += "\x1b[>4;2m";   // modifyOtherKeys 2: Ctrl-M apart from Enter
+        tty.start += "\x1b[>1u";     // kitty keyboard protocol: disambiguate
+        tty.start += "\x1b[?2004h";  // bracketed paste: a paste comes as one text
+        tty.undo = "\x1b[?2004l";    // bracketed paste off
+        tty.undo += "\x1b[<u";       // pop the kitty flags
         tty.undo += "\x1b[>4m";      // modifyOtherKeys off
         tty.undo += "\x1b[?1036r";   // restore metaSendsEscape
     }
-    WriteAll(start);
+    // What curses sends on entering.
+    tty.enter = Capability("smcup");
     // Nothing of the calculator may stay where there is no alternate screen
     // (GNU screen with altscreen off): clear in the default colours.
     tty.wipe = Capability("op") + Capability("sgr0") + Capability("clear");
-    // What endwin would do, for a process that dies by a signal.
+    // What curses sends on leaving (reset the attributes, show the cursor,
+    // leave the alternate screen).
     tty.leave = Capability("sgr0") + Capability("cnorm") + Capability("rmcup");
 }
 
-void SendRestoreSequences() {
-    if (cursor_shape_set) WriteAll(CursorReset());
-    WriteAll(tty.undo);
+// Monotonic microseconds from an arbitrary start.
+int64_t MonotonicUs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
-short ColourOf(int8_t colour, bool foreground, attr_t& attrs) {
+void LoadCapabilities() {
+    CAPABILITIES& caps = tty.caps;
+    caps.cup = Capability("cup");
+    caps.setaf = Capability("setaf");
+    caps.setab = Capability("setab");
+    caps.sgr0 = Capability("sgr0");
+    caps.bold = Capability("bold");
+    caps.op = Capability("op");
+    caps.el = Capability("el");
+    caps.clear = Capability("clear");
+    caps.bel = Capability("bel");
+    if (caps.bel.empty()) caps.bel = Capability("flash");
+    caps.bce = tigetflag("bce") > 0;
+    caps.last_cell = !(tigetflag("am") > 0 && tigetflag("xenl") <= 0);
+    caps.short_moves = Capability("cr") == "\r" && Capability("cud1") == "\n";
+}
+
+// The colour of the terminal for a PC colour; bright text on an 8-colour
+// terminal is bold.
+short ColourOf(int8_t colour, bool foreground, bool& bold) {
     if (colour < 0) return tty.default_colours ? -1 : (foreground ? COLOR_WHITE : COLOR_BLACK);
     short ansi = PC_TO_ANSI[colour & 7];
     if (colour < 8) return ansi;
     if (COLORS >= 16) return static_cast<short>(ansi + 8);
-    if (foreground) attrs |= A_BOLD;  // bright text on an 8-colour terminal
+    if (foreground) bold = true;
     return ansi;
 }
 
-// The colour pair for a cell's colours, made on first use.
-short PairFor(const CELL& cell, attr_t& attrs) {
-    attrs = A_NORMAL;
-    if (!tty.colours) return 0;
-    if (cell.fg < 0 && cell.bg < 0 && tty.default_colours) return 0;
-    short& pair = tty.pairs[(cell.fg + 1) * 17 + (cell.bg + 1)];
-    short fg = ColourOf(cell.fg, true, attrs);
-    short bg = ColourOf(cell.bg, false, attrs);
-    if (pair == 0 && tty.next_pair < COLOR_PAIRS) {
-        pair = tty.next_pair++;
-        init_pair(pair, fg, bg);
-    }
-    return pair;
+PEN PenFor(const CELL& cell) {
+    PEN pen;
+    if (!tty.colours) return pen;
+    pen.fg = ColourOf(cell.fg, true, pen.bold);
+    pen.bg = ColourOf(cell.bg, false, pen.bold);
+    return pen;
 }
 
-void DrawCell(int x, int y, const CELL& cell) {
-    attr_t attrs = A_NORMAL;
-    short pair = PairFor(cell, attrs);
-    if (tty.utf8) {
-        wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), L'\0'};
-        cchar_t glyph;
-        setcchar(&glyph, text, attrs, pair, nullptr);
-        mvadd_wch(y - 1, x - 1, &glyph);
+int AppendOutput(int c) {
+    tty.out += static_cast<char>(c);
+    return c;
+}
+
+// Append a terminfo string to the update, its padding taken care of.
+void Put(const std::string& capability) {
+    if (!capability.empty()) tputs(capability.c_str(), 1, AppendOutput);
+}
+
+void Put(const char* expanded) {
+    if (expanded != nullptr) tputs(expanded, 1, AppendOutput);
+}
+
+void SetPen(const PEN& pen) {
+    if (tty.pen_known && pen == tty.pen) return;
+    bool to_default = (pen.fg < 0 && tty.pen.fg >= 0) || (pen.bg < 0 && tty.pen.bg >= 0);
+    if (!tty.pen_known || (tty.pen.bold && !pen.bold) || (to_default && tty.caps.op.empty())) {
+        Put(tty.caps.sgr0);
+        tty.pen = PEN{};
+    } else if (to_default) {
+        Put(tty.caps.op);
+        tty.pen.fg = -1;
+        tty.pen.bg = -1;
+    }
+    if (pen.bold && !tty.pen.bold) Put(tty.caps.bold);
+    if (pen.fg != tty.pen.fg) Put(tiparm(tty.caps.setaf.c_str(), pen.fg));
+    if (pen.bg != tty.pen.bg) Put(tiparm(tty.caps.setab.c_str(), pen.bg));
+    tty.pen = pen;
+    tty.pen_known = true;
+}
+
+// Move the cursor, by a carriage return (and a line feed) where that will do.
+void MoveTo(int x, int y) {
+    if (tty.cursor_x == x && tty.cursor_y == y) return;
+    if (x == 1 && tty.caps.short_moves && tty.cursor_y > 0 && (y == tty.cursor_y || y == tty.cursor_y + 1)) {
+        tty.out += y == tty.cursor_y ? "\r" : "\r\n";
     } else {
-        mvaddch(y - 1, x - 1, static_cast<chtype>(static_cast<unsigned char>(Cp437ToAscii(cell.ch))) | attrs |
-                                  COLOR_PAIR(pair));
+        Put(tiparm(tty.caps.cup.c_str(), y - 1, x - 1));
+    }
+    tty.cursor_x = x;
+    tty.cursor_y = y;
+}
+
+void AppendUtf8(char32_t u) {
+    if (u < 0x80) {
+        tty.out += static_cast<char>(u);
+    } else if (u < 0x800) {
+        tty.out += static_cast<char>(0xC0 | (u >> 6));
+        tty.out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+        tty.out += static_cast<char>(0xE0 | (u >> 12));
+        tty.out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        tty.out += static_cast<char>(0x80 | (u & 0x3F));
     }
 }
 
-void ApplyResize() {
-    resized = 0;
-    winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        resizeterm(size.ws_row, size.ws_col);
+// Draw a cell at column x of window row y.
+void DrawCell(int x, int y, const CELL& cell) {
+    if (x == SCREEN_COLS && y == LINES && !tty.caps.last_cell) return;  // it would scroll
+    SetPen(PenFor(cell));
+    MoveTo(x, y);
+    if (tty.utf8) AppendUtf8(Cp437ToUnicode(cell.ch));
+    else tty.out += Cp437ToAscii(cell.ch);
+    if (x < SCREEN_COLS) {
+        tty.cursor_x = x + 1;
+    } else if (tty.caps.last_cell) {
+        tty.cursor_x = 0;  // waiting to wrap: only a carriage return is sure
+    } else {
+        tty.cursor_x = 1;  // wrapped
+        tty.cursor_y = y + 1;
     }
-    clear();
-    tty.force_redraw = true;
 }
 
-void ShowTooSmall() {
-    erase();
-    mvaddnstr(0, 0, TOO_SMALL_NOTICE, COLS);
-    refresh();
+// A blank shows the same in any text colour: the screen is compared, and
+// kept as shown, with every blank in the default one.
+CELL AsShown(const CELL& cell) { return cell.ch == ' ' ? CELL{' ', DEFAULT_COLOUR, cell.bg} : cell; }
+
+using ROW = std::array<CELL, SCREEN_COLS>;
+
+// Where the row ends in blanks of one background that erasing to the end
+// of the row can draw: the column of the first of them, or 0.
+int ErasableTail(const ROW& row, int last) {
+    const CELL& end = row[SCREEN_COLS - 1];
+    if (tty.caps.el.empty() || end.ch != ' ') return 0;
+    if (PenFor(end).bg >= 0 && !tty.caps.bce) return 0;
+    int x = SCREEN_COLS;
+    while (x > 1 && row[x - 2] == end) --x;
+    if (x > last || SCREEN_COLS - x < static_cast<int>(tty.caps.el.size())) return 0;
+    return x;
 }
 
 // The window row that shows model row y.
@@ -228,7 +476,99 @@ int WindowRow(int y) {
     return SHORT_ROWS;
 }
 
-void PresentScreen() {
+// Bring the window row of model row y up to date. Unchanged stretches are
+// skipped when moving the cursor over them is shorter than redrawing them.
+void DrawRow(int y) {
+    constexpr int SKIP_AT_LEAST = 8;  // about the length of a cursor movement
+    const CELL* model = &Screen().cells[(y - 1) * SCREEN_COLS];
+    ROW want;
+    std::transform(model, model + SCREEN_COLS, want.begin(), AsShown);
+    CELL* have = &tty.shown[(y - 1) * SCREEN_COLS];
+    if (std::equal(want.begin(), want.end(), have)) return;
+    int first = 1;
+    while (want[first - 1] == have[first - 1]) ++first;
+    int last = SCREEN_COLS;
+    while (want[last - 1] == have[last - 1]) --last;
+    int tail = ErasableTail(want, last);
+    int end = tail > 0 ? tail - 1 : last;
+    int window_y = WindowRow(y);
+    for (int x = first; x <= end; ++x) {
+        int same = 0;
+        while (x + same <= end && want[x + same - 1] == have[x + same - 1]) ++same;
+        if (same >= SKIP_AT_LEAST || x + same > end) {
+            x += same - 1;
+            continue;
+        }
+        DrawCell(x, window_y, model[x - 1]);
+    }
+    if (tail > 0) {
+        SetPen(PenFor(model[tail - 1]));
+        MoveTo(tail, window_y);
+        Put(tty.caps.el);
+    }
+    std::copy(want.begin(), want.end(), have);
+}
+
+// Clear the terminal to blanks of the given background and forget what it
+// showed; where the terminal cannot clear to that background, the next
+// update draws every cell.
+void ClearTerminal(int8_t bg) {
+    CELL blank{' ', DEFAULT_COLOUR, bg};
+    SetPen(PenFor(blank));
+    Put(tty.caps.clear);
+    tty.cursor_x = 1;
+    tty.cursor_y = 1;
+    bool filled = tty.pen.bg < 0 || tty.caps.bce;
+    tty.shown.fill(filled ? blank : CELL{0, -2, -2});
+}
+
+// Where most of the screen turns into blanks of one background, clear it
+// to that background first and draw only the rest.
+void ClearIfShorter() {
+    constexpr int CLEAR_AT_LEAST = SCREEN_COLS * SCREEN_ROWS / 4;
+    std::array<int, 17> blanks{};  // changed cells that become blanks, by background + 1
+    const TEXT_SCREEN& model = Screen();
+    for (size_t i = 0; i < model.cells.size(); ++i) {
+        CELL want = AsShown(model.cells[i]);
+        if (want.ch == ' ' && !(want == tty.shown[i])) ++blanks[want.bg + 1];
+    }
+    auto most = std::max_element(blanks.begin(), blanks.end());
+    if (*most < CLEAR_AT_LEAST || tty.caps.clear.empty()) return;
+    int8_t bg = static_cast<int8_t>(most - blanks.begin() - 1);
+    if (PenFor(CELL{' ', DEFAULT_COLOUR, bg}).bg >= 0 && !tty.caps.bce) return;
+    ClearTerminal(bg);
+}
+
+// Send the output built so far, in one write.
+void Flush() {
+    if (!tty.out.empty()) WriteAll(tty.out);
+    tty.out.clear();
+}
+
+void ApplyResize() {
+    resized = 0;
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        resizeterm(size.ws_row, size.ws_col);
+    }
+    tty.force_redraw = true;
+}
+
+void ShowTooSmall() {
+    tty.pen_known = false;
+    ClearTerminal(DEFAULT_COLOUR);
+    tty.out += std::string_view(TOO_SMALL_NOTICE).substr(0, static_cast<size_t>(COLS));
+    tty.cursor_x = 0;
+    Flush();
+}
+
+// Where the update leaves the cursor: where the program put it, or where
+// the last update left it (for a bell that sounds before the program has
+// put the cursor back).
+enum CURSOR_AT : int16_t { CURSOR_AT_MODEL, CURSOR_KEPT };
+
+// Show the screen model, in one write with whatever output waits.
+void PresentScreen(CURSOR_AT cursor_at = CURSOR_AT_MODEL) {
     if (resized) ApplyResize();
     tty.too_small = LINES < SHORT_ROWS || COLS < SCREEN_COLS;
     tty.short_window = LINES == SHORT_ROWS;
@@ -237,29 +577,48 @@ void PresentScreen() {
         tty.force_redraw = true;
         return;
     }
-    const TEXT_SCREEN& model = Screen();
-    for (int y = 1; y <= SCREEN_ROWS; ++y) {
-        if (tty.short_window && y == LEFT_OUT_ROW) continue;
-        for (int x = 1; x <= SCREEN_COLS; ++x) {
-            const CELL& cell = model.cells[(y - 1) * SCREEN_COLS + (x - 1)];
-            CELL& shown = tty.shown[(y - 1) * SCREEN_COLS + (x - 1)];
-            if (!tty.force_redraw && cell == shown) continue;
-            DrawCell(x, WindowRow(y), cell);
-            shown = cell;
-        }
+    if (tty.force_redraw) {
+        tty.pen_known = false;
+        ClearTerminal(DEFAULT_COLOUR);
+    } else {
+        ClearIfShorter();
     }
     tty.force_redraw = false;
-    int cursor_y = model.y > SCREEN_ROWS ? SCREEN_ROWS : model.y;
-    move(WindowRow(cursor_y) - 1, model.x - 1);
-    refresh();
+    for (int y = 1; y <= SCREEN_ROWS; ++y) {
+        if (!tty.short_window || y != LEFT_OUT_ROW) DrawRow(y);
+    }
+    const TEXT_SCREEN& model = Screen();
+    if (cursor_at == CURSOR_AT_MODEL) {
+        tty.shown_x = model.x;
+        tty.shown_y = model.y > SCREEN_ROWS ? SCREEN_ROWS : model.y;
+    }
+    MoveTo(tty.shown_x, WindowRow(tty.shown_y));
+    tty.out += tty.cursor_shape;
+    tty.cursor_shape.clear();
+    Flush();
+    tty.shown_ms = MonotonicMs();
 }
 
-// Monotonic milliseconds from an arbitrary start.
-int64_t MonotonicMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+// Whether bytes the terminal has sent are waiting to be read. A read that
+// did not fill its buffer a moment ago has emptied the terminal already.
+bool TerminalHasInput() {
+    constexpr int64_t FRESH_US = 1000;
+    if (tty.dry_us >= 0 && MonotonicUs() - tty.dry_us < FRESH_US) return false;
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    return poll(&fd, 1, 0) > 0;
 }
+
+// Whether a key is waiting: in the type-ahead buffer, in bytes read but not
+// yet decoded, or at the terminal.
+bool KeyWaiting() {
+    if (TypeAheadCount() > 0 || !tty.input.empty()) return true;
+    return TerminalHasInput();
+}
+
+// Whether an update is due: no key waits, or the screen has been held back
+// for long enough.
+bool ScreenDueNow() { return ScreenDue(KeyWaiting(), MonotonicMs(), tty.shown_ms); }
+
 
 // Note the bytes the decoder took; when they complete a key, a dropped
 // sequence or a paste, write them to the key log with what they gave. Only
@@ -282,6 +641,8 @@ void LogKey(std::span<const uint8_t> bytes, const DECODED& decoded) {
         std::snprintf(key, sizeof key, " -> key ch=%u scan=%u shift=%u make=%u\n", decoded.key.ch, decoded.key.scan,
                       decoded.key.shift, decoded.key.make);
         line += key;
+    } else if (decoded.status == DECODE_PASTE) {
+        line += " -> paste of " + std::to_string(decoded.paste.size()) + (decoded.paste_cut ? "+ bytes\n" : " bytes\n");
     } else {
         line += " -> dropped\n";
     }
@@ -308,8 +669,10 @@ bool ReadInput(int timeout_ms) {
         TerminalClose();
         std::_Exit(1);
     }
-    if (n > 0) tty.input.insert(tty.input.end(), chunk.begin(), chunk.begin() + n);
-    return n > 0;
+    if (n <= 0) return false;
+    tty.input.insert(tty.input.end(), chunk.begin(), chunk.begin() + n);
+    tty.dry_us = static_cast<size_t>(n) < chunk.size() ? MonotonicUs() : -1;
+    return true;
 }
 
 // Read input that comes before the monotonic clock reaches deadline; a
@@ -336,6 +699,11 @@ bool NextKey(PC_KEY& key, int wait_ms) {
             key = decoded.key;
             return true;
         }
+        if (decoded.status == DECODE_PASTE) {  // one key; the keyboard keeps its text
+            QueuePaste(decoded.paste, decoded.paste_cut);
+            key = PC_KEY{0, SCAN_PASTE, 0, 0};
+            return true;
+        }
         if (decoded.status != DECODE_NONE && decoded.status != DECODE_PARTIAL) continue;
         // Every byte read so far is taken.
         if (DecoderAwaitsTimeout(tty.decoder)) {
@@ -352,7 +720,7 @@ class TerminalBackendImpl : public Backend {
 public:
     PC_KEY WaitKey() override {
         for (;;) {
-            PresentScreen();
+            if (ScreenDueNow()) PresentScreen();
             PC_KEY key{};
             NextKey(key, -1);
             // While the window is too small nothing can be seen: only Alt-F10 passes.
@@ -365,18 +733,17 @@ public:
     }
     void Present() override { PresentScreen(); }
     void SetCursorShape(int first_line, int) override {
-        PresentScreen();
-        bool underline = first_line >= 13;
-        if (tty.linux_console) WriteAll(underline ? "\x1b[?2c" : "\x1b[?6c");
-        else WriteAll(underline ? "\x1b[4 q" : "\x1b[2 q");
-        cursor_shape_set = 1;
+        cursor_style = first_line >= 13 ? STYLE_UNDERLINE : STYLE_BLOCK;
+        tty.cursor_shape = CursorSequence(cursor_style);  // sent with the next update
     }
+    // The bell goes with the screen as it is, the cursor left where the
+    // last update put it; while keys wait, alone.
     void Sound(int) override {
-        PresentScreen();
-        beep();
+        Put(tty.caps.bel);
+        if (ScreenDueNow()) PresentScreen(CURSOR_KEPT);
+        else Flush();
     }
     void Delay(int ms) override {
-        PresentScreen();
         timespec wait{ms / 1000, (ms % 1000) * 1000000L};
         while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
         }
@@ -392,10 +759,31 @@ bool LocaleIsUtf8() {
     return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 }
 
-void OpenKeyLog() {
+// Open the key log named by TERVAN_KEYLOG: only a regular file of our own,
+// never through a symbolic link, never waiting (a FIFO would block), and
+// readable by us alone. False, with the reason, for anything else.
+bool OpenKeyLog(std::string& error) {
     const char* path = std::getenv("TERVAN_KEYLOG");
-    if (path == nullptr || *path == '\0') return;
-    tty.key_log = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (path == nullptr || *path == '\0') return true;
+    std::string name = "the key log (TERVAN_KEYLOG) \"" + EscapeControls(path) + "\" ";
+    int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+    if (fd < 0) {
+        int reason = errno;
+        if (reason == ELOOP) error = name + "is a symbolic link";
+        else if (reason == ENXIO || reason == EISDIR) error = name + "is not a regular file";
+        else error = name + "cannot be opened: " + std::strerror(reason);
+        return false;
+    }
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) error = name + "is not a regular file";
+    else if (status.st_uid != geteuid()) error = name + "belongs to another user";
+    else if (fchmod(fd, S_IRUSR | S_IWUSR) != 0) error = name + "cannot be made private: " + std::strerror(errno);
+    if (!error.empty()) {
+        close(fd);
+        return false;
+    }
+    tty.key_log = fd;
+    return true;
 }
 
 // Check that the terminal can show the screen at all.
@@ -411,23 +799,69 @@ bool CheckTerminal(std::string& error) {
     }
     int status = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &status) != 0) {
-        error = std::string("unknown terminal type \"") + name + "\"";
+        error = "unknown terminal type \"" + EscapeControls(name) + "\"";
         return false;
     }
     bool addressable = !Capability("cup").empty();
     del_curterm(cur_term);
     if (!addressable) {
-        error = std::string("terminal type \"") + name + "\" cannot move the cursor";
+        error = "terminal type \"" + EscapeControls(name) + "\" cannot move the cursor";
         return false;
     }
     return true;
 }
 
+// The length of the UTF-8 sequence at the start of text for a printable
+// character from U+00A0 up, or 0.
+size_t PrintableUtf8Length(std::string_view text) {
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    size_t length = byte(0) >= 0xF0 ? 4 : byte(0) >= 0xE0 ? 3 : byte(0) >= 0xC2 ? 2 : 0;
+    if (length == 0 || length > text.size() || byte(0) > 0xF4) return 0;
+    char32_t code = byte(0) & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (byte(i) & 0x3F);
+    }
+    constexpr std::array<char32_t, 5> SMALLEST = {0, 0, 0xA0, 0x800, 0x10000};
+    bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+    return code >= SMALLEST[length] && code <= 0x10FFFF && !surrogate ? length : 0;
+}
+
 }  // namespace
+
+std::string EscapeControls(std::string_view text) {
+    std::string out;
+    while (!text.empty()) {
+        unsigned char c = static_cast<unsigned char>(text.front());
+        size_t utf8 = c >= 0x80 ? PrintableUtf8Length(text) : 0;
+        if (utf8 > 0) {
+            out += text.substr(0, utf8);
+            text.remove_prefix(utf8);
+            continue;
+        }
+        text.remove_prefix(1);
+        switch (c) {
+        case '\x1b': out += "\\e"; continue;
+        case '\n': out += "\\n"; continue;
+        case '\r': out += "\\r"; continue;
+        case '\t': out += "\\t"; continue;
+        case '\\': out += "\\\\"; continue;
+        default: break;
+        }
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "\\x%02x", c);
+        out += hex;
+    }
+    return out;
+}
 
 bool TerminalOpen(std::string& error) {
     std::setlocale(LC_ALL, "");
-    if (!CheckTerminal(error)) return false;
+    if (!CheckTerminal(error) || !OpenKeyLog(error)) return false;
     if (pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         error = "cannot create a pipe";
         return false;
@@ -437,34 +871,39 @@ bool TerminalOpen(std::string& error) {
     tty.utf8 = LocaleIsUtf8();
     tty.linux_console = std::strncmp(name, "linux", 5) == 0;
     tty.profile = DECODER_PROFILE{tty.utf8, static_cast<int16_t>(FamilyOfTerm(name))};
-    InstallSignals();  // before curses, so that it keeps our SIGWINCH handler
+    // On a virtual console the keymap in force says what the function keys send.
+    int fkey_count = ReadConsoleFKeys(STDIN_FILENO, tty.fkeys);
+    tty.profile.fkeys = std::span<const FKEY_STRING>(tty.fkeys.data(), static_cast<size_t>(fkey_count));
+    // Before curses: it keeps our SIGWINCH handler, and with our SIGTSTP
+    // handler in place it installs none of its own.
+    InstallSignals();
     if (newterm(nullptr, stdout, stdin) == nullptr) {
         RestoreSignals();
         error = "cannot initialise the terminal";
         return false;
     }
+    BuildSequences();
+    taken = 1;  // every way out restores from here on
     raw();
     noecho();
     nonl();
     typeahead(-1);
+    tcgetattr(STDIN_FILENO, &tty.raw_termios);
     if (has_colors() && start_color() != ERR) {
         tty.colours = true;
         tty.default_colours = use_default_colors() != ERR;
     }
+    LoadCapabilities();
     tty.open = true;
     refresh();  // enters the alternate screen before our own sequences
-    SendStartSequences();
-    OpenKeyLog();
+    tty.out += tty.start;  // sent with the first screen
     tty.force_redraw = true;
     return true;
 }
 
 void TerminalClose() {
     if (!tty.open) return;
-    SendRestoreSequences();
-    WriteAll(tty.wipe);
-    endwin();
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &tty.saved_termios);
+    RestoreTerminal();
     tty.open = false;
     RestoreSignals();
     if (tty.key_log >= 0) close(tty.key_log);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/backend.h"
 
@@ -12,3 +13,6 @@ bool TerminalOpen(std::string& error);
 // Give the terminal back exactly as it was.
 void TerminalClose();
 Backend& TerminalBackend();
+// Text from outside (TERM, a path) fit for a message: control characters
+// and bytes that are not printable UTF-8 written as \e, \n, \x07...
+std::string EscapeControls(std::string_view text);

@@ -42,7 +42,7 @@ sed -n 2p "$work/err" | grep -q '^usage: tervan' || fail "usage after the unknow
 [ -s "$work/out" ] && fail "nothing on stdout after a usage error"
 
 run 2 "$(printf 'x\033[2Jy')"
-grep -q "unknown option 'x\\\\x1b\\[2Jy'" "$work/err" || fail "control character escaped"
+grep -q "unknown option 'x\\\\e\\[2Jy'" "$work/err" || fail "control character escaped"
 tr -d '\033' <"$work/err" | cmp -s - "$work/err" || fail "no raw Esc on stderr"
 
 run 0 --help

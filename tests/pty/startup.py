@@ -1,0 +1,123 @@
+# Refusals before the terminal is touched: a key log that is not a regular
+# file of the user's own (a FIFO, a symbolic link, a directory, another
+# user's file) and an unusable TERM give one line on stderr, with control
+# characters escaped, and exit status 1; nothing reaches the terminal. A key
+# log that is accepted is made readable by its owner alone.
+# Usage: python3 startup.py PATH/TO/tervan
+import os
+import stat
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import ptyrun  # noqa: E402
+
+ALT_F10 = b"\x1b[21;3~"
+
+
+def refused(binary, env, message):
+    """The program must refuse with exactly this stderr line and touch nothing."""
+    session, report = ptyrun.run_to_end(binary, env)
+    try:
+        if report[:2] != ("exited", 1):
+            ptyrun.fail("%r: ended %r, not with status 1" % (env, report))
+        error = session.stderr()
+        if error != message:
+            ptyrun.fail("%r: stderr %r, expected %r" % (env, error, message))
+        output = session.take_output()
+        if output:
+            ptyrun.fail("%r: the terminal was written to: %r" % (env, output[:200]))
+        if session.modes() != session.before:
+            ptyrun.fail("%r: the terminal modes changed" % (env,))
+    finally:
+        session.close()
+
+
+def accepted(binary, path):
+    """Start with the key log, type a key and quit; the log must have its lines."""
+    session = ptyrun.Session(binary, {"TERVAN_KEYLOG": path})
+    try:
+        session.wait_output(ptyrun.TITLE)
+        session.send(b"7")
+        time.sleep(0.1)
+        session.send(ALT_F10)
+        report = session.wait_report(("exited", "signaled"))
+        if report is None or report[:2] != ("exited", 0):
+            ptyrun.fail("key log %s: ended %r" % (path, report))
+    finally:
+        session.close()
+
+
+def main():
+    binary = sys.argv[1]
+    work = tempfile.mkdtemp()
+    os.umask(0)
+
+    def log_message(path, reason):
+        return b'tervan: the key log (TERVAN_KEYLOG) "%s" %s\n' % (path.encode(), reason)
+
+    fifo = os.path.join(work, "fifo")
+    os.mkfifo(fifo, 0o600)
+    refused(binary, {"TERVAN_KEYLOG": fifo}, log_message(fifo, b"is not a regular file"))
+
+    target = os.path.join(work, "target")
+    with open(target, "w") as f:
+        f.write("kept\n")
+    link = os.path.join(work, "link")
+    os.symlink(target, link)
+    refused(binary, {"TERVAN_KEYLOG": link}, log_message(link, b"is a symbolic link"))
+    dangling = os.path.join(work, "dangling")
+    os.symlink(os.path.join(work, "nowhere"), dangling)
+    refused(binary, {"TERVAN_KEYLOG": dangling}, log_message(dangling, b"is a symbolic link"))
+    if os.path.exists(os.path.join(work, "nowhere")):
+        ptyrun.fail("a file was created through a dangling symbolic link")
+
+    refused(binary, {"TERVAN_KEYLOG": work}, log_message(work, b"is not a regular file"))
+
+    if os.geteuid() == 0:
+        foreign = os.path.join(work, "foreign")
+        with open(foreign, "w") as f:
+            f.write("theirs\n")
+        os.chown(foreign, 65534, 65534)
+        os.chmod(foreign, 0o666)
+        refused(binary, {"TERVAN_KEYLOG": foreign}, log_message(foreign, b"belongs to another user"))
+        with open(foreign) as f:
+            if f.read() != "theirs\n" or stat.S_IMODE(os.stat(foreign).st_mode) != 0o666:
+                ptyrun.fail("another user's key log was changed")
+    else:
+        print("note: not root, the other-owner case is left out")
+
+    with open(target) as f:
+        if f.read() != "kept\n":
+            ptyrun.fail("the symbolic link's target was written to")
+
+    existing = os.path.join(work, "existing")
+    with open(existing, "w") as f:
+        f.write("old line\n")
+    os.chmod(existing, 0o666)
+    accepted(binary, existing)
+    with open(existing) as f:
+        text = f.read()
+    if not text.startswith("old line\n") or "bytes 37 -> key" not in text:
+        ptyrun.fail("the existing key log was not appended to: %r" % text[:200])
+    if stat.S_IMODE(os.stat(existing).st_mode) != 0o600:
+        ptyrun.fail("the existing key log is %o, not 600" % stat.S_IMODE(os.stat(existing).st_mode))
+
+    fresh = os.path.join(work, "fresh")
+    accepted(binary, fresh)
+    if stat.S_IMODE(os.stat(fresh).st_mode) != 0o600:
+        ptyrun.fail("a new key log is %o, not 600" % stat.S_IMODE(os.stat(fresh).st_mode))
+
+    # TERM and a key log path from outside, shown with their controls escaped.
+    refused(binary, {"TERM": "\x1b]2;X\x07\nx"}, b'tervan: unknown terminal type "\\e]2;X\\x07\\nx"\n')
+    refused(binary, {"TERM": "caf\u00e9\x9b\\"}, 'tervan: unknown terminal type "caf\u00e9\\xc2\\x9b\\\\"\n'.encode())
+    odd = os.path.join(work, "log\x1b[2J\r")
+    os.mkdir(odd)
+    refused(binary, {"TERVAN_KEYLOG": odd},
+            log_message(os.path.join(work, "log\\e[2J\\r"), b"is not a regular file"))
+    print("PASS: key log refusals and TERM escaping touch no terminal; accepted key logs are private")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,34 @@
+// Text from outside (TERM, paths) in the program's messages: control
+// characters and bytes that are not printable UTF-8 come out escaped.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/terminal.h"
+
+namespace {
+
+struct ESCAPED {
+    std::string in;
+    std::string out;
+};
+
+TEST(EscapeControls, ControlsAndStrayBytesAreWrittenAsEscapes) {
+    const ESCAPED cases[] = {
+        {"xterm-256color", "xterm-256color"},
+        {"\x1b]2;X\a\nx", "\\e]2;X\\x07\\nx"},
+        {"\t\r\\", "\\t\\r\\\\"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"\x7f", "\\x7f"},
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+        {"\xc2\x9b" "2J", "\\xc2\\x9b2J"},                  // C1 CSI written in UTF-8
+        {"\x9b" "2J", "\\x9b2J"},                            // and as an 8-bit byte
+        {"\xc3", "\\xc3"},                                   // cut sequence
+        {"\xc0\xaf", "\\xc0\\xaf"},                          // overlong
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},                 // surrogate
+        {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},         // beyond U+10FFFF
+    };
+    for (const ESCAPED& c : cases) EXPECT_EQ(EscapeControls(c.in), c.out) << c.out;
+}
+
+}  // namespace
