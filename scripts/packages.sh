@@ -6,12 +6,12 @@ RUN_PACKAGES="cmake make g++ libncurses-dev"
 
 # Building and running every test: GoogleTest and Google Benchmark, the real
 # terminals (tmux, GNU screen, X terminals on a virtual display, the Linux
-# console in QEMU), strace, clang's sanitizer runtime, the package check and
-# the fresh-machine check.
-TEST_PACKAGES="$RUN_PACKAGES libgtest-dev libbenchmark-dev tmux screen procps clang libclang-rt-14-dev
- xvfb xterm kitty rxvt-unicode xfce4-terminal konsole alacritty stterm mlterm xdotool x11-utils x11-apps
- netpbm fonts-dejavu-core python3 strace qemu-system-x86 linux-image-amd64 busybox-static kbd console-setup
- dpkg-dev lintian debootstrap"
+# console in QEMU), strace and gdb, MPFR (the real power is checked against
+# it), clang's sanitizer runtime, the package check and the fresh-machine check.
+TEST_PACKAGES="$RUN_PACKAGES libgtest-dev libbenchmark-dev libmpfr-dev tmux screen procps
+ clang libclang-rt-14-dev xvfb xdotool x11-utils x11-apps netpbm fonts-dejavu-core
+ xterm kitty rxvt-unicode xfce4-terminal konsole alacritty stterm mlterm python3 strace gdb
+ qemu-system-x86 linux-image-amd64 busybox-static kbd console-setup dpkg-dev lintian debootstrap"
 
 # install_missing PACKAGE...: install with apt-get those not installed yet;
 # nothing when all are there. Uses sudo when not run as root.

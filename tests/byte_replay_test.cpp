@@ -1,6 +1,6 @@
 // What real terminals send, replayed: the measured bytes of tmux, GNU screen,
-// the Linux console and VTE go through the decoder and the whole main loop,
-// and each key must have its effect on the calculator.
+// the Linux console, VTE, st, alacritty and mlterm go through the decoder and
+// the whole main loop, and each key must have its effect on the calculator.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,31 +33,41 @@ struct REPLAY_ROW {
     std::vector<std::string_view> writes;
     EFFECT effect;
     bool kernel_keymap = false;  // a Linux console under the kernel's built-in keymap, read at start-up
+    bool utf8 = true;  // the locale: UTF-8, or single bytes (LANG=C)
 };
 
 const std::vector<REPLAY_ROW> REPLAY_ROWS = {
     // tmux (TERM tmux-256color or screen-256color): xterm forms, Home and End as VT220 numbers.
-    {"tmux", FAMILY_XTERM, "F8", {"\x1b[19~"}, {.base = {16, 10, 10}}},
-    {"tmux", FAMILY_XTERM, "Shift+F8", {"\x1b[19;2~"}, {.base = {16, 16, 16}}},
-    {"tmux", FAMILY_XTERM, "Ctrl+F7", {"\x1b[18;5~"}, {.base = {11, 10, 10}}},
-    {"tmux", FAMILY_XTERM, "Ctrl+Shift+F7", {"\x1b[18;6~"}, {.base = {9, 10, 10}}},
-    {"tmux", FAMILY_XTERM, "Alt+Shift+F7", {"\x1b[18;4~"}, {.base = {9, 9, 9}}},
-    {"tmux", FAMILY_XTERM, "1 2 Home 9", {"1", "2", "\x1b[1~", "9"}, {.integ = {92, 0, 0}}},
-    {"tmux", FAMILY_XTERM, "1 2 Home End 9", {"1", "2", "\x1b[1~", "\x1b[4~", "9"}, {.integ = {129, 0, 0}}},
+    {"tmux", FAMILY_MULTIPLEXER, "F8", {"\x1b[19~"}, {.base = {16, 10, 10}}},
+    {"tmux", FAMILY_MULTIPLEXER, "Shift+F8", {"\x1b[19;2~"}, {.base = {16, 16, 16}}},
+    {"tmux", FAMILY_MULTIPLEXER, "Ctrl+F7", {"\x1b[18;5~"}, {.base = {11, 10, 10}}},
+    {"tmux", FAMILY_MULTIPLEXER, "Ctrl+Shift+F7", {"\x1b[18;6~"}, {.base = {9, 10, 10}}},
+    {"tmux", FAMILY_MULTIPLEXER, "Alt+Shift+F7", {"\x1b[18;4~"}, {.base = {9, 9, 9}}},
+    {"tmux", FAMILY_MULTIPLEXER, "1 2 Home 9", {"1", "2", "\x1b[1~", "9"}, {.integ = {92, 0, 0}}},
+    {"tmux", FAMILY_MULTIPLEXER, "1 2 Home End 9", {"1", "2", "\x1b[1~", "\x1b[4~", "9"}, {.integ = {129, 0, 0}}},
     // Alt+1 as an ESC prefix: 4 becomes 0.25, times 8 gives 2.
-    {"tmux", FAMILY_XTERM, "4 Alt+1 * 8 =", {"4", "\x1b" "1", "*", "8", "="},
+    {"tmux", FAMILY_MULTIPLEXER, "4 Alt+1 * 8 =", {"4", "\x1b" "1", "*", "8", "="},
      {.integ = {0, 8, 2}, .operation = MUL, .line = OP_2}},
     // Ctrl+M cannot be told from Enter: both calculate.
-    {"tmux", FAMILY_XTERM, "2 + 3 Ctrl+M", {"2", "+", "3", "\r"},
+    {"tmux", FAMILY_MULTIPLEXER, "2 + 3 Ctrl+M", {"2", "+", "3", "\r"},
      {.integ = {2, 3, 5}, .operation = ADD, .line = OP_2}},
-    {"tmux", FAMILY_XTERM, "Alt+F10", {"\x1b[21;3~"}, {.quit = true}},
+    {"tmux", FAMILY_MULTIPLEXER, "Alt+F10", {"\x1b[21;3~"}, {.quit = true}},
 
     // GNU screen (TERM screen): SS3 F1..F4; Ctrl+A reaches the program as "C-a a".
-    {"screen", FAMILY_XTERM, "F2", {"\x1bOQ"}, {.base = {2, 10, 10}}},
-    {"screen", FAMILY_XTERM, "Shift+F2", {"\x1b[1;2Q"}, {.base = {2, 2, 2}}},
-    {"screen", FAMILY_XTERM, "5 C-a a 3 Enter", {"5", "\x01", "3", "\r"},
+    {"screen", FAMILY_MULTIPLEXER, "F2", {"\x1bOQ"}, {.base = {2, 10, 10}}},
+    {"screen", FAMILY_MULTIPLEXER, "Shift+F2", {"\x1b[1;2Q"}, {.base = {2, 2, 2}}},
+    {"screen", FAMILY_MULTIPLEXER, "5 C-a a 3 Enter", {"5", "\x01", "3", "\r"},
      {.integ = {5, 3, 8}, .operation = ADD, .line = OP_2}},
-    {"screen", FAMILY_XTERM, "Alt+F10", {"\x1b[21;3~"}, {.quit = true}},
+    {"screen", FAMILY_MULTIPLEXER, "Alt+F10", {"\x1b[21;3~"}, {.quit = true}},
+
+    // tmux and GNU screen inside xterm: the request for Esc-prefixed Alt reaches the
+    // multiplexer, so xterm's Alt-1 comes as its 8-bit character, plus-minus.
+    {"xterm+tmux", FAMILY_MULTIPLEXER, "4 Alt+1 * 8 =", {"4", "\xc2\xb1", "*", "8", "="},
+     {.integ = {0, 8, 2}, .operation = MUL, .line = OP_2}},
+    {"xterm+screen LANG=C", FAMILY_MULTIPLEXER, "4 Alt+1 * 8 =", {"4", "\xb1", "*", "8", "="},
+     {.integ = {0, 8, 2}, .operation = MUL, .line = OP_2}, false, false},
+    {"xterm+tmux", FAMILY_MULTIPLEXER, "5 Alt+a 6 (other 8-bit Alt keys stay ignored)", {"5", "\xc3\xa1", "6"},
+     {.integ = {56, 0, 0}}},
 
     // The Linux console (TERM linux) with Debian's console-setup keymap.
     {"linux", FAMILY_LINUX, "F1 Esc F8", {"\x1b[[A", "\x1b", "\x1b[19~"}, {.base = {16, 10, 10}}},
@@ -83,6 +93,21 @@ const std::vector<REPLAY_ROW> REPLAY_ROWS = {
     {"vte", FAMILY_XTERM, "7 Down Shift+F3", {"7", "\x1b[B", "\x1b[1;2R"}, {.integ = {7, 7, 0}, .line = OP_2}},
     {"vte", FAMILY_XTERM, "1 2 Home 9 (keypad mode)", {"1", "2", "\x1bOH", "9"}, {.integ = {92, 0, 0}}},
     {"vte", FAMILY_XTERM, "Esc F10", {"\x1b\x1b[21~"}, {.quit = true}},
+
+    // st (TERM st-256color): Insert and Delete in its own forms; Delete is kitty's F1.
+    {"st", FAMILY_ST, "1 2 Home Insert 9", {"1", "2", "\x1b[H", "\x1b[4h", "9"}, {.integ = {192, 0, 0}}},
+    {"st", FAMILY_ST, "1 2 3 Home Delete", {"1", "2", "3", "\x1b[H", "\x1b[P"}, {.integ = {23, 0, 0}}},
+    // Its Ctrl+Delete is an X10 mouse report's start elsewhere: nothing after it is lost.
+    {"st", FAMILY_ST, "1 2 Ctrl+Delete 3", {"1", "2", "\x1b[M", "3"}, {.integ = {123, 0, 0}}},
+    {"st", FAMILY_ST, "F1 (xterm's form) Esc F8", {"\x1bOP", "\x1b", "\x1b[19~"}, {.base = {16, 10, 10}}},
+
+    // alacritty (TERM alacritty): its keypad Enter sends LF.
+    {"alacritty", FAMILY_ALACRITTY, "2 + 3 keypad-Enter", {"2", "+", "3", "\n"},
+     {.integ = {2, 3, 5}, .operation = ADD, .line = OP_2}},
+
+    // mlterm (TERM xterm) tells Ctrl+M from Enter by itself: Ctrl+M multiplies.
+    {"mlterm", FAMILY_XTERM, "2 Ctrl+M 3 =", {"2", "\x1b[109;5u", "3", "="},
+     {.integ = {2, 3, 6}, .operation = MUL, .line = OP_2}},
 };
 
 // The bytes with ESC shown as \E and other controls in hex.
@@ -126,7 +151,7 @@ std::vector<PC_KEY> DecodeWrites(const REPLAY_ROW& row, std::string& problem) {
     const std::vector<std::string_view>& writes = row.writes;
     std::vector<PC_KEY> keys;
     const std::vector<FKEY_STRING> keymap = row.kernel_keymap ? KernelKeymap() : std::vector<FKEY_STRING>{};
-    DECODER_PROFILE profile{true, row.family, keymap};
+    DECODER_PROFILE profile{row.utf8, row.family, keymap};
     KEY_DECODER decoder;
     for (std::string_view write : writes) {
         std::span<const uint8_t> rest(reinterpret_cast<const uint8_t*>(write.data()), write.size());

@@ -283,6 +283,12 @@ constexpr NAV_ROW NAV_ROWS[] = {
     {"kitty keypad", FAMILY_XTERM, End, 117, 159, {"\x1b[57424u", "", "", ""}},
     {"kitty keypad", FAMILY_XTERM, Ins, 146, 162, {"\x1b[57425u", "", "", ""}},
     {"kitty keypad", FAMILY_XTERM, Del, 147, 163, {"\x1b[57426u", "", "", "\x1b[57426;3u"}},
+    // st's own editing keys (TERM st*); the others as xterm's.
+    {"st", FAMILY_ST, Del, 147, 163, {"\x1b[P", "\x1b[2K", "\x1b[M", ""}},
+    {"st", FAMILY_ST, Ins, 146, 162, {"\x1b[4h", "\x1b[4l", "\x1b[L", ""}},
+    {"st", FAMILY_ST, Home, 119, 151, {"\x1b[H", "\x1b[2J", "", ""}},
+    {"st", FAMILY_ST, End, 117, 159, {"\x1b[4~", "\x1b[K", "\x1b[J", ""}},
+    {"st", FAMILY_ST, PgUp, 132, 153, {"\x1b[5~", "\x1b[5;2~", "\x1b[5;5~", "\x1b[5;3~"}},
 };
 
 // ---- Character keys ----
@@ -313,10 +319,24 @@ const KEY_ROW CHAR_ROWS[] = {
     {"linux F11", "\x1b[23~", Scan(133), FAMILY_LINUX},
     // tmux and GNU screen.
     {"tmux Alt-1", "\x1b" "1", Scan(alt1, A)},
+    {"tmux inside xterm: Alt-1 as 8-bit UTF-8", "\xc2\xb1", Scan(alt1, A), FAMILY_MULTIPLEXER},
+    {"tmux: other 8-bit Alt characters stay themselves", "\xc3\xa1", Chr(0xA0), FAMILY_MULTIPLEXER},
+    {"tmux: Esc then plus-minus", "\x1b\xc2\xb1", Scan(alt1, A), FAMILY_MULTIPLEXER},
     {"tmux Esc then F10 glued into Alt-F10", "\x1b\x1b[21~", Scan(aF10, A)},
     {"tmux Esc then S-F7 glued", "\x1b\x1b[18;2~", Scan(aF7, A | S)},
     {"screen Esc then F5", "\x1b\x1b[15~", Scan(aF5, A)},
     {"screen Esc then Enter", "\x1b\r", Scan(28, A)},
+    // alacritty's keypad Enter is LF; elsewhere LF is Ctrl-J.
+    {"alacritty keypad Enter", "\n", ENTER, FAMILY_ALACRITTY},
+    {"xterm Ctrl-J", "\n", Chr(10)},
+    {"tmux Ctrl-J", "\n", Chr(10), FAMILY_MULTIPLEXER},
+    // st: its Delete is kitty's F1; its F1 and Ctrl-F1 are xterm's.
+    {"st Delete", "\x1b[P", Scan(Del), FAMILY_ST},
+    {"st F1", "\x1bOP", Scan(F1), FAMILY_ST},
+    {"st Ctrl-F1", "\x1b[1;5P", Scan(cF1, C), FAMILY_ST},
+    {"kitty F1 elsewhere", "\x1b[P", Scan(F1)},
+    // mlterm tells Ctrl-M from Enter by itself.
+    {"mlterm C-m", "\x1b[109;5u", Chr(13, C, MAKE_M)},
     // rxvt extras: '@' is Ctrl+Shift, '$' Shift on a VT220 number.
     {"rxvt C-S-F7 with @", "\x1b[18@", Scan(cF7, C | S), FAMILY_RXVT},
     {"rxvt S-F7 with $", "\x1b[18$", Scan(sF7, S), FAMILY_RXVT},
@@ -897,8 +917,13 @@ TEST(KeyDecode, FamilyOfTerm) {
     };
     const ROW rows[] = {
         {"rxvt-unicode-256color", FAMILY_RXVT}, {"rxvt", FAMILY_RXVT},     {"linux", FAMILY_LINUX},
-        {"linux-16color", FAMILY_LINUX},        {"xterm-256color", FAMILY_XTERM}, {"tmux-256color", FAMILY_XTERM},
-        {"screen", FAMILY_XTERM},               {"xterm-kitty", FAMILY_XTERM},    {"", FAMILY_XTERM},
+        {"linux-16color", FAMILY_LINUX},        {"xterm-256color", FAMILY_XTERM}, {"xterm-kitty", FAMILY_XTERM},
+        {"", FAMILY_XTERM},
+        {"tmux-256color", FAMILY_MULTIPLEXER},  {"screen", FAMILY_MULTIPLEXER},
+        {"screen.xterm-256color", FAMILY_MULTIPLEXER},
+        {"st-256color", FAMILY_ST},             {"st", FAMILY_ST},                {"stterm-256color", FAMILY_ST},
+        {"st52", FAMILY_XTERM},  // the Atari ST, not st
+        {"alacritty", FAMILY_ALACRITTY},        {"alacritty-direct", FAMILY_ALACRITTY},
     };
     for (const ROW& row : rows) EXPECT_EQ(FamilyOfTerm(row.term), row.family) << row.term;
 }

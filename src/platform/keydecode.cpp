@@ -221,9 +221,19 @@ std::optional<PC_KEY> Compose(KEY_EVENT event) {
 
 // ---- Plain bytes and UTF-8 ----
 
-KEY_EVENT ByteEvent(uint8_t b) {
+// xterm's 8-bit Alt-1, the character ± (U+00B1; the byte 0xB1 outside UTF-8).
+// It reaches a program inside tmux or GNU screen, where the request for an
+// Esc prefix went to the multiplexer instead of xterm.
+constexpr char32_t META_ONE = 0xB1;
+
+bool IsMetaOne(char32_t code, int16_t family) { return family == FAMILY_MULTIPLEXER && code == META_ONE; }
+
+KEY_EVENT ByteEvent(uint8_t b, int16_t family) {
     switch (b) {
     case '\r': return Special(KIND_ENTER);
+    case '\n':
+        // alacritty's keypad Enter; elsewhere LF is Ctrl-J.
+        return family == FAMILY_ALACRITTY ? Special(KIND_ENTER) : Char(b);
     case '\t': return Special(KIND_TAB);
     case 0x08: case 0x7F: return Special(KIND_BACKSPACE);
     default: return Char(b);
@@ -314,8 +324,39 @@ std::optional<KEY_EVENT> RxvtArrow(uint8_t final, uint8_t mods) {
     return Nav(ARROWS[final - 'a'], mods);
 }
 
+// st's editing keys: ESC [ (number) final, number 0 when there is none. Its
+// Delete is kitty's F1 (ESC [ P), told apart by TERM.
+struct ST_KEY {
+    int32_t number;
+    uint8_t final;
+    KEY_EVENT event;
+};
+constexpr std::array<ST_KEY, 9> ST_KEYS = {{
+    {0, 'P', {KIND_NAV, NAV_DEL, 0}},
+    {2, 'K', {KIND_NAV, NAV_DEL, MOD_SHIFT}},
+    {0, 'M', {KIND_NAV, NAV_DEL, MOD_CTRL}},
+    {4, 'h', {KIND_NAV, NAV_INS, 0}},
+    {4, 'l', {KIND_NAV, NAV_INS, MOD_SHIFT}},
+    {0, 'L', {KIND_NAV, NAV_INS, MOD_CTRL}},
+    {2, 'J', {KIND_NAV, NAV_HOME, MOD_SHIFT}},
+    {0, 'K', {KIND_NAV, NAV_END, MOD_SHIFT}},
+    {0, 'J', {KIND_NAV, NAV_END, MOD_CTRL}},
+}};
+
+std::optional<KEY_EVENT> StKey(const KEY_DECODER& seq) {
+    if (seq.count > 1) return std::nullopt;
+    for (const ST_KEY& key : ST_KEYS) {
+        if (key.number == seq.value[0] && key.final == seq.final) return key.event;
+    }
+    return std::nullopt;
+}
+
 std::optional<KEY_EVENT> CsiKey(const KEY_DECODER& seq, int16_t family) {
     if (seq.private_mark != 0 || seq.intermediate != 0 || seq.malformed || seq.count > 3) return std::nullopt;
+    if (family == FAMILY_ST) {
+        std::optional<KEY_EVENT> key = StKey(seq);
+        if (key) return key;
+    }
     switch (seq.final) {
     case '~':
         // xterm's modifyOtherKeys: ESC [ 27 ; mods ; code ~
@@ -426,7 +467,8 @@ STEP WithAlt(const KEY_DECODER& d, STEP step) {
 // A plain byte in ground state, or after an ESC prefix.
 STEP StartKey(KEY_DECODER& d, uint8_t b, const DECODER_PROFILE& profile) {
     if (b < 0x80 || !profile.utf8) {
-        STEP step = WithAlt(d, Keyed(ByteEvent(b)));
+        KEY_EVENT event = IsMetaOne(b, profile.family) ? Char('1', MOD_ALT) : ByteEvent(b, profile.family);
+        STEP step = WithAlt(d, Keyed(event));
         Reset(d);
         return step;
     }
@@ -453,7 +495,7 @@ STEP StartKey(KEY_DECODER& d, uint8_t b, const DECODER_PROFILE& profile) {
     return Open();
 }
 
-STEP Utf8Byte(KEY_DECODER& d, uint8_t b) {
+STEP Utf8Byte(KEY_DECODER& d, uint8_t b, int16_t family) {
     if (b < d.low || b > d.high) {
         Reset(d);
         return Dropped(false);  // b may start the next key
@@ -463,7 +505,9 @@ STEP Utf8Byte(KEY_DECODER& d, uint8_t b) {
     d.high = 0xBF;
     if (--d.left > 0) return Open();
     int ch = UnicodeToCp437(d.code);
-    STEP step = ch < 0 ? Dropped() : WithAlt(d, Keyed(Char(ch)));
+    STEP step = Dropped();
+    if (IsMetaOne(d.code, family)) step = WithAlt(d, Keyed(Char('1', MOD_ALT)));
+    else if (ch >= 0) step = WithAlt(d, Keyed(Char(ch)));
     Reset(d);
     return step;
 }
@@ -542,8 +586,9 @@ STEP FinishSequence(KEY_DECODER& d, uint8_t final, const DECODER_PROFILE& profil
         d.state = STATE_LINUX_FKEY;
         return Open();
     }
-    // X10 mouse report: ESC [ M and three bytes of button and position.
-    if (IsBare(d) && final == 'M') {
+    // X10 mouse report: ESC [ M and three bytes of button and position; st
+    // sends the same bytes for Ctrl+Delete (no report comes unasked).
+    if (IsBare(d) && final == 'M' && profile.family != FAMILY_ST) {
         d.state = STATE_MOUSE;
         d.left = MOUSE_BYTES;
         return Open();
@@ -660,7 +705,7 @@ STEP Feed(KEY_DECODER& d, uint8_t b, const DECODER_PROFILE& profile) {
     case STATE_MOUSE: return MouseByte(d);
     case STATE_STRING: return StringByte(d, b);
     case STATE_STRING_ESCAPE: return StringEscapeByte(d, b);
-    case STATE_UTF8: return Utf8Byte(d, b);
+    case STATE_UTF8: return Utf8Byte(d, b, profile.family);
     case STATE_PASTE: return PasteByte(d, b);
     default: break;
     }
@@ -726,5 +771,8 @@ bool DecoderAwaitsTimeout(const KEY_DECODER& decoder) {
 TERM_FAMILY FamilyOfTerm(std::string_view term) {
     if (term.starts_with("rxvt")) return FAMILY_RXVT;
     if (term.starts_with("linux")) return FAMILY_LINUX;
+    if (term == "st" || term.starts_with("st-") || term.starts_with("stterm")) return FAMILY_ST;
+    if (term.starts_with("alacritty")) return FAMILY_ALACRITTY;
+    if (term.starts_with("screen") || term.starts_with("tmux")) return FAMILY_MULTIPLEXER;
     return FAMILY_XTERM;
 }

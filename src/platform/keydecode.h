@@ -10,7 +10,9 @@
 #include "platform/keyboard.h"
 
 // Terminal families whose function-key sequences disagree.
-enum TERM_FAMILY : int16_t { FAMILY_XTERM, FAMILY_RXVT, FAMILY_LINUX };
+enum TERM_FAMILY : int16_t {
+    FAMILY_XTERM, FAMILY_RXVT, FAMILY_LINUX, FAMILY_ST, FAMILY_ALACRITTY, FAMILY_MULTIPLEXER, FAMILY_COUNT
+};
 
 // Modifier bits of a function key in FKEY_STRING (xterm's modifier parameter less one).
 enum FKEY_MOD : uint8_t { FKEY_SHIFT = 1, FKEY_ALT = 2, FKEY_CTRL = 4 };
@@ -105,5 +107,7 @@ DECODED DecodeKey(KEY_DECODER& decoder, std::span<const uint8_t> bytes, bool tim
 // Whether the decoder holds a lone ESC, the only thing the timeout ends.
 bool DecoderAwaitsTimeout(const KEY_DECODER& decoder);
 
-// The family of a TERM value: "rxvt*" RXVT, "linux*" LINUX, anything else XTERM.
+// The family of a TERM value: "rxvt*" RXVT, "linux*" LINUX, "st", "st-*" and
+// "stterm*" ST, "alacritty*" ALACRITTY, "screen*" and "tmux*" MULTIPLEXER,
+// anything else XTERM.
 TERM_FAMILY FamilyOfTerm(std::string_view term);

@@ -1,11 +1,13 @@
 # Every signal whose default action ends the process restores the terminal
 # (modes, key protocols, bracketed paste, alternate screen) and then ends the
 # process by that same signal, also when the terminal has stopped reading the
-# program's output.
+# program's output; so does a fault of the program's own.
 # Usage: python3 signals.py PATH/TO/tervan
 import os
 import platform
+import shutil
 import signal
+import subprocess
 import sys
 import time
 
@@ -119,10 +121,32 @@ def blocked_run(binary, sig):
         session.close()
 
 
+def fault_run(binary):
+    """A fault of the program's own (gdb sends it to address 0): the terminal
+    is restored and the process ends by SIGSEGV."""
+    session = ptyrun.Session(binary)
+    try:
+        started(session)
+        subprocess.run(["gdb", "-p", str(session.pid), "-batch", "-ex", "set $pc = 0", "-ex", "detach"],
+                       capture_output=True, timeout=60)
+        report = session.wait_report(("exited", "signaled"), ENDED_WITHIN)
+        if report is None or report[:2] != ("signaled", signal.SIGSEGV):
+            ptyrun.fail("a fault: ended %r, not by SIGSEGV" % (report,))
+        if session.modes() != session.before:
+            ptyrun.fail("a fault: stty -g differs after the end")
+        check_undone(session.wait_output(ptyrun.LEAVE_SCREEN, 3.0), "a fault")
+    finally:
+        session.close()
+
+
 def main():
     binary = sys.argv[1]
     for sig in SIGNALS:
         reading_run(binary, sig)
+    if shutil.which("gdb"):
+        fault_run(binary)
+    else:
+        print("note: no gdb, the program's own fault is left out")
     slowest = max(blocked_run(binary, sig) for sig in SIGNALS)
     print("PASS: %d signals restore the terminal and end the process by themselves; "
           "with blocked output the slowest end took %.0f ms" % (len(SIGNALS), slowest * 1000))

@@ -133,7 +133,7 @@ size_t ScanString(std::span<const uint8_t> bytes, size_t p, std::vector<bool>& i
 }
 
 // A CSI or SS3 sequence from its introducer at p: where scanning goes on.
-size_t ScanSequence(std::span<const uint8_t> bytes, size_t p, std::vector<bool>& inside) {
+size_t ScanSequence(std::span<const uint8_t> bytes, size_t p, int16_t family, std::vector<bool>& inside) {
     uint8_t private_mark = 0, intermediate = 0;
     bool malformed = false;
     long count = 0;
@@ -169,7 +169,7 @@ size_t ScanSequence(std::span<const uint8_t> bytes, size_t p, std::vector<bool>&
             }
             return k + 1;
         }
-        if (bare && b == 'M') {  // a mouse report's three bytes
+        if (bare && b == 'M' && family != FAMILY_ST) {  // a mouse report's three bytes (st: Ctrl+Delete)
             Mark(inside, k, k + 3);
             return std::min(k + 4, bytes.size());
         }
@@ -188,7 +188,7 @@ size_t ScanSequence(std::span<const uint8_t> bytes, size_t p, std::vector<bool>&
 
 }  // namespace
 
-std::vector<bool> InsideSequences(std::span<const uint8_t> bytes) {
+std::vector<bool> InsideSequences(std::span<const uint8_t> bytes, int16_t family) {
     std::vector<bool> inside(bytes.size(), false);
     size_t i = 0;
     while (i < bytes.size()) {
@@ -200,12 +200,12 @@ std::vector<bool> InsideSequences(std::span<const uint8_t> bytes) {
         if (bytes[j] == ESC) {
             // ESC ESC: an Alt-prefixed sequence, else the first ESC is a key alone.
             if (j + 1 < bytes.size() && (bytes[j + 1] == '[' || bytes[j + 1] == 'O')) {
-                i = ScanSequence(bytes, j + 1, inside);
+                i = ScanSequence(bytes, j + 1, family, inside);
             } else {
                 i = j;
             }
         } else if (bytes[j] == '[' || bytes[j] == 'O') {
-            i = ScanSequence(bytes, j, inside);
+            i = ScanSequence(bytes, j, family, inside);
         } else if (IsStringStart(bytes[j])) {
             i = ScanString(bytes, j, inside);
         } else {
@@ -231,7 +231,7 @@ std::string CheckDecoding(std::span<const uint8_t> bytes, const DECODER_PROFILE&
     if (failure.empty()) failure = Run(bytes, profile, 1, true, waited);
     if (failure.empty()) failure = Compare(bytes, single, waited, "when the wait runs out between bytes");
     if (!failure.empty()) return failure;
-    std::vector<bool> inside = InsideSequences(bytes);
+    std::vector<bool> inside = InsideSequences(bytes, profile.family);
     for (const OUTCOME& o : single) {
         if (o.status != DECODE_KEY) continue;
         if (o.last_byte >= 0 && inside[static_cast<size_t>(o.last_byte)]) {

@@ -1,6 +1,9 @@
 # Types every key of the key map into a real X terminal on a virtual display
 # and checks, through the program's key log, that each arrives as its PC key.
-# Usage: python3 xkeys.py TERMINAL PATH/TO/tervan (a terminal of TERMINAL_DIFFERENCES)
+# Keys the terminal takes for its own shortcuts are typed too, recorded as taken,
+# and the terminal is given its focus back before the next key.
+# Usage: python3 xkeys.py TERMINAL PATH/TO/tervan (a terminal of TERMINAL_DIFFERENCES);
+# with XKEYS_EXPLORE=1 it prints what each key delivers instead of checking.
 import difflib
 import os
 import re
@@ -39,7 +42,6 @@ CTRL_M = (13, 0, MAKE_M, False)
 ESC = char('\x1b')
 BACKSPACE = (8, 0, 0, False)
 TAB = char('\t')
-PLUS_MINUS = (0xF1, 0, 0, False)  # '±' in the PC's code page
 
 HOME, UP, PGUP, LEFT, RIGHT, END, DOWN, PGDN, INS, DEL = 71, 72, 73, 75, 77, 79, 80, 81, 82, 83
 ALT1 = 120
@@ -116,15 +118,13 @@ TERMINAL_DIFFERENCES = {
     },
     'xfce4-terminal': {'ctrl+m': [ENTER]},
     'konsole': {'ctrl+m': [ENTER]},
-    # Keypad Enter sends LF, which is Ctrl-J.
-    'alacritty': {'ctrl+m': [ENTER], '<KPEN> (Num Lock on)': [ctrl('j')]},
+    'alacritty': {'ctrl+m': [ENTER]},
     # st has no sequence at all for Ctrl+Shift+F7 and Alt+Shift+F7.
     'st': {'ctrl+m': [ENTER], 'ctrl+shift+F7': [], 'alt+shift+F7': []},
     # mlterm tells Ctrl+M from Enter; keypad Delete with Num Lock off never arrives.
     'mlterm': {'<KPDL> (Num Lock off)': []},
-    # xterm's 8-bit Alt: the request for an Esc prefix reaches the multiplexer, not xterm.
-    'tmux': {'ctrl+m': [ENTER], 'alt+1': [PLUS_MINUS]},
-    'screen': {'ctrl+m': [ENTER], 'alt+1': [PLUS_MINUS]},
+    'tmux': {'ctrl+m': [ENTER]},
+    'screen': {'ctrl+m': [ENTER]},
 }
 
 # Keys a terminal takes for its own shortcuts: nothing arrives, and how the
@@ -221,11 +221,19 @@ def start_display(work):
         deadline = time.time() + 10
         while time.time() < deadline and server.poll() is None:
             # The lock file names the server that won the display.
-            if os.path.exists('/tmp/.X11-unix/X%d' % number) and lock_owner(number) == server.pid:
+            if (os.path.exists('/tmp/.X11-unix/X%d' % number) and lock_owner(number) == server.pid
+                    and accepts_clients(':%d' % number)):
                 return server, ':%d' % number
             time.sleep(0.05)
         stop(server)  # lost a race for the display, or failed: try the next one
     raise Failure('no free X display for Xvfb')
+
+
+def accepts_clients(display):
+    """Whether a client can connect to the display yet."""
+    probe = subprocess.run(['xdotool', 'getdisplaygeometry'], env=dict(os.environ, DISPLAY=display),
+                           capture_output=True, timeout=10)
+    return probe.returncode == 0
 
 
 def lock_owner(number):
