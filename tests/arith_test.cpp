@@ -484,7 +484,13 @@ TEST(Power, UnderflowIsGradualAndEndsInZero) {
 }
 
 int hook_calls = 0;
-void CountHookCall() { ++hook_calls; }
+bool CountHookCall() {
+    ++hook_calls;
+    return false;
+}
+
+// Asks the power to stop at its third call.
+bool StopAtThirdCall() { return ++hook_calls == 3; }
 
 TEST(Power, ProgressHookRunsEveryMillionOrSoMultiplications) {
     struct HOOK_CASE {
@@ -514,6 +520,17 @@ TEST(Power, ProgressHookRunsEveryMillionOrSoMultiplications) {
     LINES lines = Operands(0, 0.99999999999_ext, POS, 3 << 20, 0, POS);
     EXPECT_EQ(CalcPower(lines.integ, lines.fract, lines.sign), OK);
     EXPECT_EQ(hook_calls, 0);
+}
+
+TEST(Power, AHookThatAsksToStopCancelsAndWritesNoResult) {
+    hook_calls = 0;
+    SetProgressHook(StopAtThirdCall);
+    LINES lines = Operands(1, 1e-8_ext, POS, LARGEST, 0, POS);
+    lines.integ[RES] = 7;
+    EXPECT_EQ(CalcPower(lines.integ, lines.fract, lines.sign), CALCULATION_CANCELLED);
+    SetProgressHook(nullptr);
+    EXPECT_EQ(hook_calls, 3) << "stopped at once";
+    EXPECT_EQ(lines.integ[RES], 7);
 }
 
 }  // namespace

@@ -164,6 +164,29 @@ TEST(DecoderFuzz, OnlyPairsTheKeyboardCanDeliverAreValid) {
     EXPECT_FALSE(IsValidKey(PC_KEY{'a', 0, 0, MAKE_M}));
 }
 
+// The contract check's own reading of where sequences are, drawn as a mask:
+// '#' where no key may end.
+TEST(DecoderFuzz, SequencesAreFoundWhereTheyAre) {
+    const struct {
+        std::string_view bytes, inside;
+    } cases[] = {
+        {"1\x1b[12;5A2", "  #####  "},
+        {"\x1b\x1b[A\x1bq", "  #   "},
+        {"\x1b]0;t\x07" "7\x1b]x\x1b\\", " #####  ####"},
+        {"\x1bPab\x1b[A", " ### # "},
+        {"\x1b[1\r\x1b[[A\x1b[[Z", " ##  ##  ###"},
+        {"\x1b[M\x1b\x1b\x1b" "7", " ##### "},
+        {"\x1b[200~ab\x1b[201~7", " ############# "},
+        {"\x1bOP\x1b[2$", " #  ## "},
+    };
+    for (const auto& c : cases) {
+        std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size());
+        std::string mask;
+        for (bool inside : InsideSequences(bytes, FAMILY_XTERM)) mask += inside ? '#' : ' ';
+        EXPECT_EQ(mask, c.inside) << c.inside;
+    }
+}
+
 // The checks added for the fuzzers must see what they are for.
 TEST(CheckInvariants, SeesBrokenFlagsSlotsAndCells) {
     using CORRUPT = void (*)(CALC_STATE&);

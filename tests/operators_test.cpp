@@ -428,7 +428,7 @@ protected:
 
 TEST_F(LongCalculation, ShowsANoticeWhileItRunsAndRemovesItForTheResult) {
     h.Type("1.00000001^2097152=").Run();  // two million multiplications
-    EXPECT_EQ(spy.shown, std::vector<std::string>{"Calculating..."}) << "shown once";
+    EXPECT_EQ(spy.shown, std::vector<std::string>{"Calculating... (Esc cancels)"}) << "shown once";
     EXPECT_EQ(h.Trimmed(25), "");
     EXPECT_EQ(h.state.integ[RES], 1);
     EXPECT_TRUE(EqualShown(h));
@@ -436,7 +436,7 @@ TEST_F(LongCalculation, ShowsANoticeWhileItRunsAndRemovesItForTheResult) {
 
 TEST_F(LongCalculation, TheErrorMessageReplacesTheNotice) {
     h.Type("1.00001^3000000=").Run();  // overflows after about two million multiplications
-    EXPECT_EQ(spy.shown, std::vector<std::string>{"Calculating..."});
+    EXPECT_EQ(spy.shown, std::vector<std::string>{"Calculating... (Esc cancels)"});
     EXPECT_EQ(h.Trimmed(25), "Result is out of bounds; Range for base 10 is \u00B12147483647");
 }
 

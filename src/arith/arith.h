@@ -25,6 +25,7 @@ ERROR CalcPower(INTEGS& integ, FRACTS& fract, SIGNS& sign);
 ERROR FinallyCalculate(INTEGS& integ, FRACTS& fract, SIGNS& sign, int16_t operation);
 
 // Called now and then (about every 2^20 multiplications) while a power runs
-// long, so that the caller can tell the user; null means no hook.
-using PROGRESS_HOOK = void (*)();
+// long, so that the caller can tell the user; null means no hook. When it
+// returns true the power stops with CALCULATION_CANCELLED.
+using PROGRESS_HOOK = bool (*)();
 void SetProgressHook(PROGRESS_HOOK hook);

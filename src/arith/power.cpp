@@ -41,6 +41,10 @@ ERROR MultiplyOnce(INTEGS& mul_integ, FRACTS& mul_fract, SIGNS& mul_sign) {
     return CalcMultiplication(mul_integ, mul_fract, mul_sign);
 }
 
+// The shortcut runs below are kept out of line: inlined into the
+// repetition, their accumulators went through memory at every step, which
+// made them several times slower.
+//
 // The shortcut runs below make up to `limit` multiplications of the
 // accumulator by the factor and return how many they made. Each stops before
 // a multiplication it cannot make exactly as written (a carry it does not
@@ -50,7 +54,7 @@ ERROR MultiplyOnce(INTEGS& mul_integ, FRACTS& mul_fract, SIGNS& mul_sign) {
 // Accumulator and factor both pure fractions, the factor strictly between 0
 // and 1: of all the written steps only the fraction product f * F remains
 // (the cross terms are zeros and the product stays below 1).
-uint32_t RunFractions(FRACTS& mul_fract, SIGNS& mul_sign, uint32_t limit) {
+[[gnu::noinline]] uint32_t RunFractions(FRACTS& mul_fract, SIGNS& mul_sign, uint32_t limit) {
     const EXTENDED factor = mul_fract[OP_2];
     EXTENDED fract = mul_fract[RES];
     uint32_t made = 0;
@@ -100,7 +104,7 @@ void SetCross(ABOVE_ONE& run) {
 // Multiplications while the cross term has no units: the integer part stays
 // until a carry. The sums never decrease, so a block that ends where it
 // started has reached the fixed point. Stops before a carry.
-uint32_t RunWithoutUnits(ABOVE_ONE& run, uint32_t limit) {
+[[gnu::noinline]] uint32_t RunWithoutUnits(ABOVE_ONE& run, uint32_t limit) {
     constexpr uint32_t BLOCK = 256;
     const EXTENDED factor = run.factor;
     const EXTENDED cross_fract = run.cross_fract;
@@ -125,7 +129,7 @@ uint32_t RunWithoutUnits(ABOVE_ONE& run, uint32_t limit) {
 // both outcomes of the carry are formed before it is known, so that the
 // carry selects values instead of starting a multiplication. Stops before a
 // carry of 2 and before an overflow.
-uint32_t RunWithUnits(ABOVE_ONE& run, uint32_t limit) {
+[[gnu::noinline]] uint32_t RunWithUnits(ABOVE_ONE& run, uint32_t limit) {
     constexpr EXTENDED LARGEST = 2147483647;
     const EXTENDED factor = run.factor;
     EXTENDED integ = run.integ;
@@ -225,7 +229,7 @@ ERROR RepeatMultiplication(INTEGS& mul_integ, FRACTS& mul_fract, SIGNS& mul_sign
         since_hook += made;
         if (since_hook >= HOOK_INTERVAL) {
             since_hook = 0;
-            if (progress_hook != nullptr) progress_hook();
+            if (progress_hook != nullptr && progress_hook()) return CALCULATION_CANCELLED;
         }
     }
     return OK;

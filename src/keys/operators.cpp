@@ -36,29 +36,32 @@ constexpr std::array<OPERATOR_KEY, 7> OPERATORS = {{
 constexpr uint8_t EQUAL_CHAR = '=';
 constexpr uint8_t EQUAL_SCAN = 0x0D;
 
-using CLOCK = std::chrono::steady_clock;
-
 std::chrono::milliseconds notice_delay{500};
-CLOCK::time_point calculation_start;
+int64_t calculation_start = 0;
 bool notice_shown = false;
 
 // Called now and then by a long power: once the calculation has taken a
 // while, say so, since the screen is otherwise only redrawn at the next key.
-void ShowCalculatingNotice() {
-    if (notice_shown || CLOCK::now() - calculation_start < notice_delay) return;
+// From then on Esc or Ctrl-C stops it; keys typed before the notice, and
+// others typed after it, wait for their turn.
+bool OnCalculationProgress() {
+    if (notice_shown) return TakeCancelKey();
+    if (CurrentBackend().NowMs() - calculation_start < notice_delay.count()) return false;
     notice_shown = true;
+    HoldTypedKeys();
     GotoXY(1, 25);
     ClrEol();
-    Print("Calculating...");
+    Print("Calculating... (Esc cancels)");
     CurrentBackend().Present();
+    return false;
 }
 
 // FinallyCalculate on the state's lines, with the notice while it runs long;
 // the notice is gone again when this returns.
 ERROR Calculate(CALC_STATE& state) {
-    calculation_start = CLOCK::now();
+    calculation_start = CurrentBackend().NowMs();
     notice_shown = false;
-    SetProgressHook(ShowCalculatingNotice);
+    SetProgressHook(OnCalculationProgress);
     ERROR error_code = FinallyCalculate(state.integ, state.fract, state.num_sign, state.operation);
     SetProgressHook(nullptr);
     if (notice_shown) {
@@ -113,6 +116,13 @@ void EnterKey(CALC_STATE& state) {
 void CalculateKey(CALC_STATE& state) {
     SetFlag(state, OP_1, EQUAL_SIGN_DISPLAY);
     ERROR error_code = Calculate(state);
+    if (error_code == CALCULATION_CANCELLED) {
+        // Nothing was calculated: the lines stay as they were.
+        EraseEqualSign(state);
+        GotoXY(1, 25);
+        Print("Calculation cancelled");
+        return;
+    }
     if (error_code != OK) {
         HandleError(error_code, state.base[RES], static_cast<char>(state.main_byte), nullptr);
         EraseEqualSign(state);

@@ -21,7 +21,8 @@ enum ERROR : int16_t {
     NUMBER_OUT_OF_RANGE = 6,
     OUT_OF_BOUNDS = 7,
     RESULT_TOO_BIG = 8,
-    ROOT_OF_NEGATIVE = 9
+    ROOT_OF_NEGATIVE = 9,
+    CALCULATION_CANCELLED = 10  // stopped by the user; never shown by HandleError
 };
 enum CASE : int16_t { UPPER = 0, LOWER = 1, MIXED = 2 };
 

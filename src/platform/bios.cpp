@@ -23,7 +23,7 @@ bool Push(const PC_KEY& key) {
 int KbWrite(uint8_t character, uint8_t scan) {
     // Keys typed before this write stay ahead of it.
     PC_KEY typed{};
-    while (count < TYPEAHEAD_SIZE && CurrentBackend().PollKey(typed)) Push(typed);
+    while (count < TYPEAHEAD_SIZE && PollTypedKey(typed)) Push(typed);
     return Push(PC_KEY{character, scan, 0, scan}) ? 0 : 1;
 }
 

@@ -3,7 +3,7 @@
 
 #include "platform/bios.h"
 
-bool HeadlessBackend::KeyWaiting() const { return typed_ahead > 0 || TypeAheadCount() > 0; }
+bool HeadlessBackend::KeyWaiting() const { return typed_ahead > 0 || TypeAheadCount() > 0 || KeysHeld(); }
 
 // The next script key; a paste hands its text to the keyboard as the
 // terminal backend does, cut to what a terminal paste keeps.

@@ -37,7 +37,7 @@ public:
     void NoSound() override {}
     int64_t NowMs() override { return clock_ms; }
     void AdvanceClock(int64_t ms) { clock_ms += ms; }
-    // Whether a key is waiting: typed ahead, or in the type-ahead buffer.
+    // Whether a key is waiting: typed ahead, in the type-ahead buffer or held.
     bool KeyWaiting() const;
 
 private:

@@ -39,9 +39,40 @@ void TakePaste() {
     --pending_count;
 }
 
+// Keys taken from the backend while a calculation ran, oldest first: they
+// come after the type-ahead buffer and before anything typed later. At most
+// one paste among them, so that the paste slots suffice.
+constexpr int HELD_KEYS = 1024;
+std::array<PC_KEY, HELD_KEYS> held{};
+int held_head = 0;
+int held_count = 0;
+bool paste_held = false;
+
+bool IsPasteKey(const PC_KEY& key) { return key.ch == 0 && key.scan == SCAN_PASTE; }
+
+bool PopHeld(PC_KEY& key) {
+    if (held_count == 0) return false;
+    key = held[held_head];
+    held_head = (held_head + 1) % HELD_KEYS;
+    if (--held_count == 0) paste_held = false;
+    return true;
+}
+
+// A key the backend has already, where the held keys have room for it.
+bool PollForHolding(PC_KEY& key) {
+    return held_count < HELD_KEYS && !paste_held && CurrentBackend().PollKey(key);
+}
+
+void Hold(const PC_KEY& key) {
+    held[(held_head + held_count) % HELD_KEYS] = key;
+    ++held_count;
+    paste_held = paste_held || IsPasteKey(key);
+}
+
 PC_KEY NextKey() {
     PC_KEY key{};
     if (TypeAheadPop(key)) return key;
+    if (PopHeld(key)) return key;
     return CurrentBackend().WaitKey();
 }
 
@@ -63,9 +94,30 @@ uint8_t ShiftState() { return last.shift; }
 void HoldShift() { last.shift |= SHIFT_LEFT; }
 uint8_t LastMakeCode() { return last.make; }
 
+bool PollTypedKey(PC_KEY& key) { return PopHeld(key) || CurrentBackend().PollKey(key); }
+
+bool KeysHeld() { return held_count > 0; }
+
+void HoldTypedKeys() {
+    PC_KEY key{};
+    while (PollForHolding(key)) Hold(key);
+}
+
+bool TakeCancelKey() {
+    PC_KEY key{};
+    while (PollForHolding(key)) {
+        if (key.ch == 27 || key.ch == 3) return true;  // Esc, Ctrl-C
+        Hold(key);
+    }
+    return false;
+}
+
 void KeyboardReset() {
     last = PC_KEY{};
     scan_owed = false;
+    held_head = 0;
+    held_count = 0;
+    paste_held = false;
     pending_head = 0;
     pending_count = 0;
     current = PASTE_SLOT{};

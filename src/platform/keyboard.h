@@ -36,8 +36,19 @@ uint8_t ShiftState();
 void HoldShift();
 // Make code of the last key read.
 uint8_t LastMakeCode();
-// Forget a scan code still owed by GetKeyByte and any pasted text (start of
-// a new session).
+// A key already typed, without waiting: a held one first, then the
+// backend's; false when there is none.
+bool PollTypedKey(PC_KEY& key);
+// While a long calculation runs: take the keys typed so far from the
+// backend and hold them, to be read in order once it is over.
+void HoldTypedKeys();
+// The same, looking for Esc or Ctrl-C: true when one was typed; it is
+// taken away, and the keys after it stay with the backend.
+bool TakeCancelKey();
+// Whether held keys are still to be read.
+bool KeysHeld();
+// Forget a scan code still owed by GetKeyByte, any pasted text and any held
+// keys (start of a new session).
 void KeyboardReset();
 
 // A bracketed paste arrives as an extended key with this scan code, which no

@@ -40,6 +40,10 @@
 
 namespace {
 
+constexpr uint8_t SCAN_F10 = 68;
+constexpr uint8_t SCAN_SHIFT_F10 = 93;
+constexpr uint8_t SCAN_ALT_F10 = 113;
+
 constexpr const char* TOO_SMALL_NOTICE = "Tervan needs a window of at least 80 x 24; please enlarge it.";
 
 // Row 24 of the screen model stays blank on every screen, so a window of 24
@@ -334,6 +338,9 @@ void BuildSequences() {
         tty.undo += "\x1b[>4m";      // modifyOtherKeys off
         tty.undo += "\x1b[?1036r";   // restore metaSendsEscape
     }
+    // Curses sets a scroll region as high as it is told the window is, which
+    // may be less than the window (SizeCurses): leaving, the whole window scrolls.
+    if (!Capability("csr").empty()) tty.undo += "\x1b[r";
     // What curses sends on entering.
     tty.enter = Capability("smcup");
     // Nothing of the calculator may stay where there is no alternate screen
@@ -554,20 +561,70 @@ void Flush() {
     tty.out.clear();
 }
 
+// Curses keeps a few cells for each cell of the size it is told: it is told
+// the window's size, but no more than the screen's, so that a huge window
+// costs no memory. Beyond 80x25 the window stays blank (a clear clears all of it).
+bool BoundedWindowSize(int& rows, int& cols) {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return false;
+    rows = std::min<int>(size.ws_row, SCREEN_ROWS);
+    cols = std::min<int>(size.ws_col, SCREEN_COLS);
+    return true;
+}
+
+void SizeCurses() {
+    int rows = 0;
+    int cols = 0;
+    if (BoundedWindowSize(rows, cols)) resizeterm(rows, cols);
+}
+
+// newterm takes the size from LINES and COLUMNS before the window's own:
+// give it the bounded size for that call, then the environment back as it was.
+SCREEN* NewTermOfBoundedSize() {
+    int rows = 0;
+    int cols = 0;
+    if (!BoundedWindowSize(rows, cols)) return newterm(nullptr, stdout, stdin);
+    const char* names[] = {"LINES", "COLUMNS"};
+    const int values[] = {rows, cols};
+    std::array<std::string, 2> saved;
+    std::array<bool, 2> had{};
+    for (int i = 0; i < 2; ++i) {
+        const char* value = std::getenv(names[i]);
+        had[i] = value != nullptr;
+        if (had[i]) saved[i] = value;
+        setenv(names[i], std::to_string(values[i]).c_str(), 1);
+    }
+    SCREEN* screen = newterm(nullptr, stdout, stdin);
+    for (int i = 0; i < 2; ++i) {
+        if (had[i]) setenv(names[i], saved[i].c_str(), 1);
+        else unsetenv(names[i]);
+    }
+    return screen;
+}
+
 void ApplyResize() {
     resized = 0;
-    winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        resizeterm(size.ws_row, size.ws_col);
-    }
+    SizeCurses();
     tty.force_redraw = true;
 }
 
+// The notice, broken between words into lines that stop short of the
+// window's last column, as many as it has rows; a word too long for a line
+// is broken where the line ends.
 void ShowTooSmall() {
     tty.pen_known = false;
     ClearTerminal(DEFAULT_COLOUR);
-    tty.out += std::string_view(TOO_SMALL_NOTICE).substr(0, static_cast<size_t>(COLS));
-    tty.cursor_x = 0;
+    std::string_view text = TOO_SMALL_NOTICE;
+    const size_t width = static_cast<size_t>(std::max(COLS - 1, 1));
+    for (int y = 1; y <= LINES && !text.empty(); ++y) {
+        size_t take = text.size() <= width ? text.size() : text.rfind(' ', width);
+        if (take == std::string_view::npos || take == 0) take = width;
+        MoveTo(1, y);
+        tty.out += text.substr(0, take);
+        tty.cursor_x = 0;
+        text.remove_prefix(take);
+        while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    }
     Flush();
 }
 
@@ -617,10 +674,10 @@ bool TerminalHasInput() {
     return poll(&fd, 1, 0) > 0;
 }
 
-// Whether a key is waiting: in the type-ahead buffer, in bytes read but not
-// yet decoded, or at the terminal.
+// Whether a key is waiting: in the type-ahead buffer, held by the keyboard,
+// in bytes read but not yet decoded, or at the terminal.
 bool KeyWaiting() {
-    if (TypeAheadCount() > 0 || !tty.input.empty()) return true;
+    if (TypeAheadCount() > 0 || KeysHeld() || !tty.input.empty()) return true;
     return TerminalHasInput();
 }
 
@@ -725,15 +782,47 @@ bool NextKey(PC_KEY& key, int wait_ms) {
     }
 }
 
+// While the window is too small nothing can be seen and only the quit key
+// passes: Alt-F10, or what the main loop reads as Alt-F10 under its Esc
+// prefix typed key by key: Esc then F10 (or Shift-F10), Esc Esc then 0, an s
+// allowed before the F10 or the 0, each key within a second of the one before.
+struct QUIT_WATCH {
+    int escs = 0;
+    bool shift = false;
+    int64_t last_ms = 0;
+};
+
+constexpr int64_t ESC_PREFIX_MS = 1000;
+constexpr int MAX_ESCS = 3;
+constexpr PC_KEY ALT_F10{0, SCAN_ALT_F10, SHIFT_ALT, SCAN_ALT_F10};
+
+bool QuitsInSmallWindow(QUIT_WATCH& watch, const PC_KEY& key, int64_t now) {
+    if (key.ch == 0 && key.scan == SCAN_ALT_F10) return true;
+    int escs = now - watch.last_ms <= ESC_PREFIX_MS ? watch.escs : 0;
+    bool shift = escs > 0 && watch.shift;
+    watch = QUIT_WATCH{};
+    if (key.ch == 0x1B) {
+        watch = QUIT_WATCH{std::min(escs + 1, MAX_ESCS), shift, now};
+        return false;
+    }
+    if (escs > 0 && !shift && (key.ch == 's' || key.ch == 'S')) {
+        watch = QUIT_WATCH{escs, true, now};
+        return false;
+    }
+    bool f10 = key.ch == 0 && (key.scan == SCAN_F10 || key.scan == SCAN_SHIFT_F10);
+    return (escs == 1 && f10) || (escs == 2 && key.ch == '0');
+}
+
 class TerminalBackendImpl : public Backend {
 public:
     PC_KEY WaitKey() override {
+        QUIT_WATCH watch;
         for (;;) {
             if (ScreenDueNow()) PresentScreen();
             PC_KEY key{};
             NextKey(key, -1);
-            // While the window is too small nothing can be seen: only Alt-F10 passes.
-            if (!tty.too_small || (key.ch == 0 && key.scan == 113)) return key;
+            if (!tty.too_small) return key;
+            if (QuitsInSmallWindow(watch, key, MonotonicMs())) return ALT_F10;
         }
     }
     bool PollKey(PC_KEY& key) override {
@@ -886,7 +975,7 @@ bool TerminalOpen(std::string& error) {
     // Before curses: it keeps our SIGWINCH handler, and with our SIGTSTP
     // handler in place it installs none of its own.
     InstallSignals();
-    if (newterm(nullptr, stdout, stdin) == nullptr) {
+    if (NewTermOfBoundedSize() == nullptr) {
         RestoreSignals();
         error = "cannot initialise the terminal";
         return false;
