@@ -83,16 +83,17 @@ void Feed(KEY_DECODER& decoder, std::string_view bytes, bool timeout_expired, co
 }
 
 // The results of pieces given one after another to a fresh decoder, the wait
-// for more over between them, and after the last one when timeout_expired.
+// for more over between them unless !wait_between, and after the last one
+// when timeout_expired.
 std::vector<RESULT> Results(std::initializer_list<std::string_view> pieces, bool timeout_expired,
-                            int16_t family = FAMILY_XTERM) {
+                            int16_t family = FAMILY_XTERM, bool wait_between = true) {
     DECODER_PROFILE profile{true, family};
     KEY_DECODER decoder;
     std::vector<RESULT> results;
     size_t i = 0;
     for (std::string_view piece : pieces) {
         bool last = ++i == pieces.size();
-        Feed(decoder, piece, last ? timeout_expired : true, profile, results);
+        Feed(decoder, piece, last ? timeout_expired : wait_between, profile, results);
     }
     if (decoder.state != STATE_GROUND) results.push_back(OPEN);
     return results;
@@ -717,8 +718,9 @@ std::vector<HOSTILE_ROW> HostileRows() {
 }
 
 // However a hostile stream is split, and whether the wait runs out between
-// the pieces, it gives no key: only its one result, then the 7. (Right after
-// a lone ESC the wait makes that ESC the Esc key; those splits are left out.)
+// the pieces or not, it gives no key: only its one result, then the 7.
+// (Right after a lone ESC the wait makes that ESC the Esc key; those splits
+// are only tried without it.)
 TEST(KeyDecode, HostileStreamsGiveNoKeyHoweverSplit) {
     for (const HOSTILE_ROW& row : HostileRows()) {
         const std::string bytes = row.bytes + "7";
@@ -727,8 +729,10 @@ TEST(KeyDecode, HostileStreamsGiveNoKeyHoweverSplit) {
         std::string_view all = bytes;
         for (size_t offset = 1; offset < row.bytes.size(); ++offset) {
             std::string_view prefix = all.substr(0, offset);
+            std::string where = row.label + ", split at " + std::to_string(offset);
+            ASSERT_EQ(Results({prefix, all.substr(offset)}, true, FAMILY_XTERM, false), expected) << where;
             if (prefix == "\x1b" || prefix == "\x1b\x1b") continue;
-            ASSERT_EQ(Results({prefix, all.substr(offset)}, true), expected) << row.label << ", split at " << offset;
+            ASSERT_EQ(Results({prefix, all.substr(offset)}, true), expected) << where << " after a wait";
         }
     }
 }
