@@ -13,3 +13,6 @@ set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
 
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu)
+
+# A package built here is an arm64 package.
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)

@@ -34,6 +34,11 @@ inline long double HardwareFromBits(EXTENDED_BITS bits) {
     return x;
 }
 
+// Whether two values have the same encoding (told apart: -0 from +0, NaNs
+// by payload). Comparing the bytes in place keeps a loop's values in the
+// x87 registers, where taking them apart into fields would spill them.
+inline bool SameBits(long double x, long double y) { return std::memcmp(&x, &y, 10) == 0; }
+
 inline long double Fabs(long double x) { return std::fabs(x); }
 inline bool SignBit(long double x) { return std::signbit(x); }
 #endif
@@ -44,6 +49,9 @@ constexpr SOFT_EXTENDED Fabs(SOFT_EXTENDED x) {
     return x;
 }
 constexpr bool SignBit(SOFT_EXTENDED x) { return soft_extended::Negative(x); }
+constexpr bool SameBits(SOFT_EXTENDED x, SOFT_EXTENDED y) {
+    return x.significand == y.significand && x.sign_exponent == y.sign_exponent;
+}
 
 #ifdef TERVAN_HARDWARE_EXTENDED
 using EXTENDED = long double;
@@ -63,8 +71,3 @@ constexpr EXTENDED FromBits(EXTENDED_BITS bits) { return SOFT_EXTENDED::FromBits
 consteval SOFT_EXTENDED operator""_ext(const char* text) { return soft_extended::Parse(text); }
 #endif
 
-// Whether two values have the same encoding (told apart: -0 from +0, NaNs by payload).
-inline bool SameBits(EXTENDED x, EXTENDED y) {
-    const EXTENDED_BITS a = BitsOf(x), b = BitsOf(y);
-    return a.negative == b.negative && a.exponent == b.exponent && a.significand == b.significand;
-}

@@ -35,7 +35,7 @@ arm() { qemu-aarch64 -L "$sysroot" "$@"; }
 # The arm64 build: the program and the tests, nothing else.
 start=$(date +%s)
 cmake -S "$source_dir" -B "$cross" --toolchain "$source_dir/cmake/aarch64-linux-gnu.cmake" \
-    -DCMAKE_BUILD_TYPE=Release >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; fail "configure for arm64"; }
+    -DCMAKE_BUILD_TYPE=Release -DTERVAN_TOOLS=OFF -DTERVAN_BENCHMARKS=OFF >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; fail "configure for arm64"; }
 cmake --build "$cross" --parallel "$jobs" >"$work/build.log" 2>&1 || { tail -n 40 "$work/build.log"; fail "build for arm64"; }
 echo "arm64 build: $(( $(date +%s) - start )) s"
 
