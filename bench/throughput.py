@@ -24,7 +24,7 @@ import termios
 import time
 
 PASTE_KEYS = 10000
-STARTS = 15
+STARTS = 21
 LATENCY_KEYS = 200
 BACKSPACE = b"\x7f"
 
@@ -82,15 +82,17 @@ class Program:
         os.close(self.fd)
 
 
-def start_up(argv):
-    """Seconds from the start to the last byte of the first screen."""
-    times = []
+def start_up(programs):
+    """Seconds from the start to the last byte of the first screen, for each
+    program: the starts take turns, so that both see the same machine."""
+    times = [[] for _ in programs]
     for _ in range(STARTS):
-        program = Program(argv)
-        program.drain(0.3)
-        times.append(program.last_byte - program.start)
-        program.stop()
-    return statistics.median(times)
+        for argv, program_times in zip(programs, times):
+            program = Program(argv)
+            program.drain(0.3)
+            program_times.append(program.last_byte - program.start)
+            program.stop()
+    return [statistics.median(t) for t in times]
 
 
 def paste(argv):
@@ -128,10 +130,12 @@ def main():
     bitwise = sys.argv[2] if len(sys.argv) > 2 else "/usr/bin/bitwise"
     rows = []
     figures = {}
-    for name, argv in (("tervan", [tervan]), ("bitwise", [bitwise])):
+    programs = (("tervan", [tervan]), ("bitwise", [bitwise]))
+    starts = start_up([argv for _, argv in programs])
+    for (name, argv), start in zip(programs, starts):
         keys_per_s, written = paste(argv)
         figures[name] = {
-            "start-up to first screen (ms)": start_up(argv) * 1000,
+            "start-up to first screen (ms)": start * 1000,
             "paste: keys per second": keys_per_s,
             "paste: bytes written": written,
             "per-key latency median (ms)": latency(argv) * 1000,

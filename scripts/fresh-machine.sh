@@ -1,0 +1,192 @@
+#!/bin/sh
+# The README's two commands on a fresh minimal Debian 12: builds one with
+# debootstrap (minbase) in a temporary folder, from the mirror this machine's
+# apt uses, copies the checkout in as a clean clone has it, then
+#   - runs the first command under tmux: the main screen appears, Alt-F10
+#     ends it with status 0;
+#   - runs the second command and checks its exit status;
+#   - installs the package with dpkg -i, runs it, removes it with dpkg -r and
+#     checks that nothing of it is left.
+# Mounts and folder are removed on every way out. Needs root, debootstrap
+# and tmux; skipped (exit 77) without them, and inside such a check itself
+# (TERVAN_SKIP_FRESH_MACHINE).
+set -eu
+
+skip() {
+    echo "SKIP: $*"
+    exit 77
+}
+[ -z "${TERVAN_SKIP_FRESH_MACHINE:-}" ] || skip "the fresh-machine check does not run inside itself"
+[ "$(id -u)" -eq 0 ] || skip "needs root for debootstrap and chroot"
+command -v debootstrap >/dev/null || skip "debootstrap is not installed"
+command -v tmux >/dev/null || skip "tmux is not installed"
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+started=$(date +%s)
+say() { echo "[$(($(date +%s) - started)) s] $*"; }
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# The first two lines of the code block in the README's section on the two
+# commands, without their comments.
+readme_command() {
+    awk -v want="$1" '
+        /^## The two commands/ { section = 1; next }
+        section && /^## / { exit }
+        section && /^```/ { if (block) exit; block = 1; next }
+        block { if (++n == want) { sub(/[ \t]+#.*$/, ""); print; exit } }
+    ' "$source_dir/README.md"
+}
+run_command=$(readme_command 1)
+test_command=$(readme_command 2)
+[ -n "$run_command" ] && [ -n "$test_command" ] || fail "no two commands in the README"
+
+# The first bookworm mirror of this machine's apt sources, and its keyring.
+apt_mirror() {
+    for file in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$file" ] || continue
+        awk '
+            function flush() { if (uri != "" && deb && suite) { print uri, key; found = 1; exit } uri = ""; key = ""; deb = 0; suite = 0 }
+            /^[ \t]*$/ { flush(); next }
+            /^Types:/ { deb = $0 ~ /[ \t]deb([ \t]|$)/ }
+            /^URIs:/ { uri = $2 }
+            /^Suites:/ { suite = $0 ~ /[ \t]bookworm([ \t]|$)/ }
+            /^Signed-By:/ { key = $2 }
+            END { if (!found) flush() }
+        ' "$file"
+    done
+    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -f "$file" ] || continue
+        awk '
+            $1 != "deb" { next }
+            { key = ""; i = 2 }
+            $2 ~ /^\[/ { while ($i !~ /\]$/) { if ($i ~ /signed-by=/) key = $i; i++ } if ($i ~ /signed-by=/) key = $i; i++ }
+            $(i + 1) == "bookworm" { sub(/.*signed-by=/, "", key); sub(/\]$/, "", key); print $i, key; exit }
+        ' "$file"
+    done
+}
+set -- $(apt_mirror | head -n 1)
+mirror=${1:-}
+keyring=${2:-}
+[ -n "$mirror" ] || fail "no bookworm mirror in this machine's apt sources"
+[ -z "$keyring" ] || [ -f "$keyring" ] || keyring=""
+
+root=$(mktemp -d "${TMPDIR:-/var/tmp}/tervan-fresh.XXXXXX")
+socket="tervan-fresh-$$"
+MOUNTS="proc sys dev dev/pts dev/shm tmp"
+
+# Stop what still runs inside, unmount in reverse order, and remove the
+# folder only when nothing is mounted in it any more.
+cleanup() {
+    status=$?
+    trap - EXIT INT TERM HUP
+    tmux -L "$socket" kill-server 2>/dev/null || true
+    for link in /proc/[0-9]*/root; do
+        [ "$(readlink "$link" 2>/dev/null)" = "$root" ] || continue
+        pid=${link#/proc/}
+        kill -9 "${pid%/root}" 2>/dev/null || true
+    done
+    for mount in $(echo "$MOUNTS" | tr ' ' '\n' | sed '1!G;h;$!d'); do
+        if grep -q " $root/$mount " /proc/mounts; then
+            umount "$root/$mount" 2>/dev/null || umount -l "$root/$mount" || true
+        fi
+    done
+    if grep -q " $root/" /proc/mounts; then
+        echo "left $root in place: something is still mounted in it" >&2
+    else
+        rm -rf "$root"
+    fi
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+say "debootstrap --variant=minbase bookworm from $mirror"
+keyring_option=""
+[ -z "$keyring" ] || keyring_option="--keyring=$keyring"
+debootstrap --variant=minbase $keyring_option bookworm "$root" "$mirror" >"$root.log" 2>&1 ||
+    { tail -n 20 "$root.log"; rm -f "$root.log"; fail "debootstrap"; }
+rm -f "$root.log"
+
+# apt inside uses this machine's sources and keyrings, and its name service.
+cp /etc/resolv.conf /etc/hosts "$root/etc/"
+rm -f "$root/etc/apt/sources.list"
+for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    [ -f "$file" ] && cp "$file" "$root$file"
+done
+for key in $(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null |
+    sed -n 's/.*[Ss]igned-[Bb]y[:=] *\([^] ]*\).*/\1/p'); do
+    [ -f "$key" ] && mkdir -p "$root$(dirname "$key")" && cp "$key" "$root$key"
+done
+
+# The checkout as a clean clone has it: the tracked files, as they are now.
+mkdir -p "$root/root/tervan"
+if git -C "$source_dir" rev-parse --show-toplevel >/dev/null 2>&1; then
+    (cd "$source_dir" && git ls-files -z | xargs -0 sh -c 'for f; do [ -e "$f" ] && printf "%s\n" "$f"; done' sh |
+        tar -cf - -T -) | tar -xf - -C "$root/root/tervan"
+else
+    (cd "$source_dir" && tar --exclude='./build*' -cf - .) | tar -xf - -C "$root/root/tervan"
+fi
+
+# /tmp is this machine's, so that X displays and their lock files are shared
+# with tests running out here.
+mount -t proc proc "$root/proc"
+mount --bind /sys "$root/sys"
+mount --bind /dev "$root/dev"
+mount --bind /dev/pts "$root/dev/pts"
+if grep -q " /dev/shm " /proc/mounts; then mount --bind /dev/shm "$root/dev/shm"; else MOUNTS="proc sys dev dev/pts tmp"; fi
+mount --bind /tmp "$root/tmp"
+
+inside() {
+    chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        LANG=C.UTF-8 TERM="${TERM:-xterm}" TERVAN_SKIP_FRESH_MACHINE=1 "$@"
+}
+
+# under_tmux COMMAND: run it inside in an 80x25 tmux window, wait for the main
+# screen, type Alt-F10 and check the exit status.
+under_tmux() {
+    rm -f "$root/root/status"
+    tmux -L "$socket" -f /dev/null new-session -d -s fresh -x 80 -y 25 \
+        "chroot '$root' /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 TERM=\$TERM \
+         sh -c 'cd /root/tervan && $1; echo \$? > /root/status'; sleep 600"
+    tmux -L "$socket" set-option -g escape-time 10 >/dev/null
+    deadline=$(($(date +%s) + 1200))
+    until tmux -L "$socket" capture-pane -p -t fresh | grep -q 'Morvex v. 1.00'; do
+        [ "$(date +%s)" -lt "$deadline" ] && [ ! -e "$root/root/status" ] ||
+            { tmux -L "$socket" capture-pane -p -t fresh; fail "no main screen from: $1"; }
+        sleep 1
+    done
+    tmux -L "$socket" send-keys -t fresh M-F10
+    deadline=$(($(date +%s) + 30))
+    until [ -s "$root/root/status" ]; do
+        [ "$(date +%s)" -lt "$deadline" ] || fail "Alt-F10 did not end: $1"
+        sleep 0.2
+    done
+    tmux -L "$socket" kill-server
+    [ "$(cat "$root/root/status")" = 0 ] || fail "exit status $(cat "$root/root/status") from: $1"
+}
+
+say "first command, under tmux: $run_command"
+under_tmux "$run_command"
+say "main screen shown, Alt-F10 ended it with status 0"
+
+say "second command: $test_command"
+inside sh -c "cd /root/tervan && $test_command" || fail "the second command failed"
+say "second command passed"
+
+say "the package: dpkg -i, run, dpkg -r"
+inside sh -c 'cd /root/tervan && sh scripts/package.sh /root/package' >/dev/null
+inside sh -c 'dpkg -i /root/package/tervan_*.deb' >/dev/null
+files=$(inside dpkg-query -L tervan)
+under_tmux tervan
+inside dpkg -r tervan >/dev/null
+inside dpkg-query -W -f='${Status}' tervan 2>/dev/null | grep -q -e ' installed$' -e config-files &&
+    fail "still installed after dpkg -r"
+for file in $files; do
+    [ -d "$root$file" ] || [ ! -e "$root$file" ] || fail "$file left after dpkg -r"
+done
+[ ! -e "$root/usr/share/doc/tervan" ] || fail "/usr/share/doc/tervan left after dpkg -r"
+say "installed, ran, removed without a trace"
+say "PASS"

@@ -1,0 +1,49 @@
+# The Debian packages the two commands need, and what installs them; read by
+# ./run and ./test (and so by .ci/run). One package list for everything.
+
+# Building the calculator alone.
+RUN_PACKAGES="cmake make g++ libncurses-dev"
+
+# Building and running every test: GoogleTest and Google Benchmark, the real
+# terminals (tmux, GNU screen, X terminals on a virtual display, the Linux
+# console in QEMU), strace and gdb, MPFR (the real power is checked against
+# it), clang's sanitizer runtime, the package check and the fresh-machine check.
+TEST_PACKAGES="$RUN_PACKAGES libgtest-dev libbenchmark-dev libmpfr-dev tmux screen procps
+ clang libclang-rt-14-dev xvfb xdotool x11-utils x11-apps netpbm fonts-dejavu-core
+ xterm kitty rxvt-unicode xfce4-terminal konsole alacritty stterm mlterm python3 strace gdb
+ qemu-system-x86 linux-image-amd64 busybox-static kbd console-setup dpkg-dev lintian debootstrap"
+
+# install_missing PACKAGE...: install with apt-get those not installed yet;
+# nothing when all are there. Uses sudo when not run as root.
+install_missing() {
+    missing=""
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q " installed$" || missing="$missing $package"
+    done
+    [ -z "$missing" ] && return 0
+    echo "Installing:$missing"
+    sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        command -v sudo >/dev/null || { echo "Need root or sudo to install:$missing" >&2; exit 1; }
+        sudo="sudo"
+    fi
+    log=$(mktemp)
+    quietly "$log" $sudo env DEBIAN_FRONTEND=noninteractive apt-get update
+    # shellcheck disable=SC2086
+    quietly "$log" $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
+    rm -f "$log"
+}
+
+# quietly LOG COMMAND...: run the command with its output in LOG; on failure
+# show the end of LOG and stop.
+quietly() {
+    log=$1
+    shift
+    if ! "$@" >"$log" 2>&1; then
+        tail -n 40 "$log" >&2
+        echo "Failed: $* (whole output in $log)" >&2
+        exit 1
+    fi
+}
+
+JOBS=$(nproc 2>/dev/null || echo 2)
