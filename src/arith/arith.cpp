@@ -1,6 +1,6 @@
 // Addition, multiplication, inverse and the calculation dispatcher. Every
-// step runs in the order and precision of the written algorithm, so that
-// results and error codes are exactly those of it.
+// step keeps its order and its precision (32-bit integer parts that wrap,
+// extended fractions), since results and error codes depend on both.
 #include "arith/arith.h"
 
 #include <cstdint>
