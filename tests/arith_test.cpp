@@ -302,15 +302,16 @@ TEST(Dispatcher, EdgeCases) {
     EXPECT_NEAR(static_cast<double>(lines.integ[RES] + lines.fract[RES]), 3.0, 1e-15);
 }
 
-TEST(Dispatcher, WritesTheEqualSignFirst) {
+TEST(Dispatcher, WritesNothingOnTheScreen) {
     for (int16_t operation : {NUL, ADD, DIV, POW}) {
         SCOPED_TRACE(operation);
         ConsoleReset();
+        const TEXT_SCREEN before = Screen();
         LINES lines = Operands(1, 0, POS, 0, 0, POS);  // 1 / 0 fails
         FinallyCalculate(lines.integ, lines.fract, lines.sign, operation);
-        EXPECT_EQ(CellAt(4, 15).ch, '=');
-        EXPECT_EQ(CellAt(3, 15).ch, ' ');
-        EXPECT_EQ(CellAt(5, 15).ch, ' ');
+        EXPECT_TRUE(Screen().cells == before.cells);
+        EXPECT_EQ(Screen().x, before.x);
+        EXPECT_EQ(Screen().y, before.y);
     }
 }
 

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "number/numeric.h"
-#include "platform/console.h"
 
 namespace {
 
@@ -97,11 +96,9 @@ ERROR Inverse(int32_t* p_integ, EXTENDED* p_fract) {
     return OK;
 }
 
-// Show "=", compute RES by the operator, and give OP_2 back as it came:
+// Compute RES by the operator, and give OP_2 back as it came:
 // subtraction, division and root change it for the duration of the call.
 ERROR FinallyCalculate(INTEGS& integ, FRACTS& fract, SIGNS& sign, int16_t operation) {
-    GotoXY(4, 15);
-    Print("=");
     int32_t old_integ = integ[OP_2];
     EXTENDED old_fract = fract[OP_2];
     ERROR error_code = OK;

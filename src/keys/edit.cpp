@@ -4,7 +4,7 @@
 #include "keys/edit.h"
 
 #include "platform/bios.h"
-#include "tervan.h"
+#include "screen/status.h"
 
 namespace {
 

@@ -7,10 +7,9 @@
 #include <string_view>
 
 #include "number/convert.h"
-#include "platform/console.h"
+#include "screen/status.h"
 #include "platform/keyboard.h"
 #include "screen/errors.h"
-#include "tervan.h"
 
 static_assert(PASTE == SCAN_PASTE);
 
@@ -64,9 +63,7 @@ bool ParseNumber(std::string_view text, int base, PASTED_NUMBER& number) {
 }
 
 void RefusePaste(int base) {
-    GotoXY(1, 25);
-    ClrEol();
-    Print("Pasted text is not a number in base %d", base);
+    ShowMessage("Pasted text is not a number in base %d", base);
     Beep();
 }
 

@@ -4,8 +4,7 @@
 #include <string>
 
 #include "number/convert.h"
-#include "platform/console.h"
-#include "tervan.h"
+#include "screen/status.h"
 
 namespace {
 
@@ -59,9 +58,7 @@ std::string ErrorMessage(int16_t error_code, int base, char digit) {
 // written like every other one; the console drops what passes column 80 of
 // row 25, so the message is cut there and the screen never scrolls.
 void HandleError(int16_t error_code, int base, char digit, int8_t* p_locate) {
-    GotoXY(1, 25);
-    ClrEol();
-    Print("%s", ErrorMessage(error_code, base, digit));
+    ShowMessage("%s", ErrorMessage(error_code, base, digit));
     if (error_code == ILLEGAL_DIGITS || error_code == OUT_OF_BOUNDS) StepBack(p_locate);
     Beep();
 }
