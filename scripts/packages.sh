@@ -7,11 +7,14 @@ RUN_PACKAGES="cmake make g++ libncurses-dev"
 # Building and running every test: GoogleTest and Google Benchmark, the real
 # terminals (tmux, GNU screen, X terminals on a virtual display, the Linux
 # console in QEMU), strace and gdb, MPFR (the real power is checked against
-# it), clang's sanitizer runtime, the package check and the fresh-machine check.
+# it), clang's sanitizer runtime, the package check and the fresh-machine check;
+# the arm64 cross build (cross compiler, arm64 libraries through multiarch)
+# and qemu-user that runs its tests.
 TEST_PACKAGES="$RUN_PACKAGES libgtest-dev libbenchmark-dev libmpfr-dev tmux screen procps
  clang libclang-rt-14-dev xvfb xdotool x11-utils x11-apps netpbm fonts-dejavu-core
  xterm kitty rxvt-unicode xfce4-terminal konsole alacritty stterm mlterm python3 strace gdb
- qemu-system-x86 linux-image-amd64 busybox-static kbd console-setup dpkg-dev lintian debootstrap"
+ qemu-system-x86 linux-image-amd64 busybox-static kbd console-setup dpkg-dev lintian debootstrap
+ g++-aarch64-linux-gnu qemu-user libncurses-dev:arm64 libgtest-dev:arm64"
 
 # install_missing PACKAGE...: install with apt-get those not installed yet;
 # nothing when all are there. Uses sudo when not run as root.
@@ -28,6 +31,10 @@ install_missing() {
         sudo="sudo"
     fi
     log=$(mktemp)
+    # Packages of another architecture come through Debian multiarch.
+    case "$missing" in
+    *:arm64*) dpkg --print-foreign-architectures | grep -qx arm64 || quietly "$log" $sudo dpkg --add-architecture arm64 ;;
+    esac
     quietly "$log" $sudo env DEBIAN_FRONTEND=noninteractive apt-get update
     # shellcheck disable=SC2086
     quietly "$log" $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing

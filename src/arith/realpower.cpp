@@ -75,7 +75,7 @@ FIX<N> ShiftRight(const FIX<N>& a, int k) {
     return r;
 }
 
-// a * 2^k, for a value that stays below 2^32.
+// a * 2^k, the integer part kept modulo 2^32.
 template <int N>
 FIX<N> ShiftLeft(const FIX<N>& a, int k) {
     FIX<N> r;
@@ -146,8 +146,8 @@ FIX<N> Whole(uint32_t n) {
 template <int N>
 FIX<N> FromSignificand(uint64_t sig, int shift) {
     FIX<N> r;
-    // sig occupies bits 0..63 above the binary point before the shift: place
-    // it as limbs, highest first, at fraction position `shift` - 64.
+    // Bit `bit` of sig weighs 2^(bit - shift); bits below the last fraction
+    // place are dropped.
     for (int bit = 0; bit < 64; ++bit) {
         if (((sig >> bit) & 1) == 0) continue;
         const int position = shift - bit;  // weight 2^-position

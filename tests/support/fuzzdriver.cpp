@@ -319,6 +319,7 @@ public:
 
     PC_KEY WaitKey() override {
         ShownRow24();
+        if (options.on_wait) options.on_wait();
         KEY_CONTEXT context = at_main ? AT_MAIN : ContextFromScreen();
         at_main = false;
         PC_KEY key = chooser != nullptr ? ChosenKey(context) : ScriptKey();

@@ -68,6 +68,7 @@ struct FUZZ_OPTIONS {
     std::span<PC_KEY> record;                // the script of the run, as far as there is room
     std::atomic<long>* progress = nullptr;   // entries recorded so far, for a watchdog
     SETUP setup = nullptr;                   // applied at every start
+    std::function<void()> on_wait = nullptr; // called whenever the program waits for a key
 };
 
 // In a recorded script: the next key was typed ahead, found by a poll of the
