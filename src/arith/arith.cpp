@@ -11,7 +11,7 @@ namespace {
 
 // The smallest fraction part Inverse accepts: the extended value nearest to
 // 1/2147483647, the reciprocal of the largest integer part.
-constexpr EXTENDED MIN_INVERTIBLE_FRACT = EXTENDED(1) / 2147483647;
+constexpr EXTENDED MIN_INVERTIBLE_FRACT = EXTENDED(1) / LARGEST_INTEG;
 
 // |x| for a 32-bit value; the one value without a magnitude stays itself.
 int32_t Magnitude(int32_t x) { return x < 0 ? WrapMul(x, -1) : x; }
@@ -73,7 +73,7 @@ ERROR CalcMultiplication(INTEGS& integ, FRACTS& fract, SIGNS& sign) {
     int64_t smaller = integ[OP_1] < integ[OP_2] ? integ[OP_1] : integ[OP_2];
     int64_t larger = integ[OP_1] < integ[OP_2] ? integ[OP_2] : integ[OP_1];
     int64_t product = smaller > 0 ? smaller * larger : 0;
-    if (product > INT32_MAX) return RESULT_TOO_BIG;
+    if (product > LARGEST_INTEG) return RESULT_TOO_BIG;
     int32_t new_temp_integ = static_cast<int32_t>(product);
     int32_t temp_integ = WrapAdd(new_temp_integ, integ_flow);
     if (temp_integ < new_temp_integ) return RESULT_TOO_BIG;

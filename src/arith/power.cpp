@@ -130,7 +130,7 @@ void SetCross(ABOVE_ONE& run) {
 // carry selects values instead of starting a multiplication. Stops before a
 // carry of 2 and before an overflow.
 [[gnu::noinline]] uint32_t RunWithUnits(ABOVE_ONE& run, uint32_t limit) {
-    constexpr EXTENDED LARGEST = 2147483647;
+    constexpr EXTENDED LARGEST = LARGEST_INTEG;
     const EXTENDED factor = run.factor;
     EXTENDED integ = run.integ;
     EXTENDED fract = run.fract;
@@ -172,7 +172,7 @@ uint32_t RunAboveOne(INTEGS& mul_integ, FRACTS& mul_fract, SIGNS& mul_sign, uint
         if (made == limit || run.units != 0) break;
         // A carry into the integer part, unless the sum stopped short of it.
         EXTENDED sum = (run.cross_fract + run.fract) + run.fract * run.factor;
-        if (!(sum >= 1 && sum < 2) || run.integ + 1 > EXTENDED(2147483647)) break;
+        if (!(sum >= 1 && sum < 2) || run.integ + 1 > EXTENDED(LARGEST_INTEG)) break;
         run.fract = sum - 1;
         run.integ = run.integ + 1;
         SetCross(run);

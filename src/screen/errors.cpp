@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int32_t LARGEST_INTEG = 2147483647;
-
 // The highest digit of a base: '1' for 2, '9' for 10, 'A' for 11, 'Z' for 36.
 char HighestDigit(int base) {
     return static_cast<char>(base <= 10 ? '0' + (base - 1) : 'A' + (base - 11));
