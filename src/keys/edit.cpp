@@ -146,11 +146,11 @@ void RightKey(CALC_STATE& state) {
 }
 
 void UpKey(CALC_STATE& state) {
-    if (state.line > OP_1) --state.line;
+    if (state.line > OP_1) state.line = static_cast<LINE>(state.line - 1);
 }
 
 void DownKey(CALC_STATE& state) {
-    if (state.line < RES) ++state.line;
+    if (state.line < RES) state.line = static_cast<LINE>(state.line + 1);
 }
 
 void HomeKey(CALC_STATE& state) {

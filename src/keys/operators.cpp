@@ -82,7 +82,7 @@ int OtherOperand(int l) { return l == OP_1 ? OP_2 : OP_1; }
 
 void SetCalculatingNoticeDelay(std::chrono::milliseconds delay) { notice_delay = delay; }
 
-void ChangeOperator(char key, int16_t* p_operation, int16_t* p_line) {
+void ChangeOperator(char key, OPER* p_operation, LINE* p_line) {
     for (const OPERATOR_KEY& op : OPERATORS) {
         if (key == op.key || key == op.ctrl_key) {
             ShowOperator(op.glyph);
@@ -90,7 +90,7 @@ void ChangeOperator(char key, int16_t* p_operation, int16_t* p_line) {
             break;
         }
     }
-    if (*p_line != RES) *p_line = static_cast<int16_t>(OtherOperand(*p_line));
+    if (*p_line != RES) *p_line = static_cast<LINE>(OtherOperand(*p_line));
 }
 
 void OperatorKey(CALC_STATE& state) {
@@ -156,7 +156,7 @@ void ToggleSign(CALC_STATE& state) {
     if (l == RES) {
         RefuseResultEdit();
     } else {
-        state.num_sign[l] = static_cast<int16_t>(-state.num_sign[l]);
+        state.num_sign[l] = Negated(state.num_sign[l]);
     }
     EraseEqualSign(state);
 }

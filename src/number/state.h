@@ -10,6 +10,7 @@
 enum LINE : int16_t { OP_1 = 0, OP_2 = 1, RES = 2 };
 enum FIELD : int16_t { INTEG = 0, FRACT = 1 };
 enum SIGN : int16_t { NEG = -1, POS = 1 };
+inline SIGN Negated(SIGN sign) { return static_cast<SIGN>(-sign); }
 enum OPER : int16_t { NUL = 0, ADD = 1, SUB = 2, MUL = 3, DIV = 4, POW = 5, ROT = 6 };
 enum ERROR : int16_t {
     OK = 0,
@@ -73,9 +74,9 @@ struct CALC_STATE {
     std::array<std::array<int8_t, 2>, NUM_LINES> numlen;
     std::array<std::array<int8_t, 2>, NUM_LINES> locate;
     std::array<std::array<int8_t, 2>, NUM_LINES> coord;
-    std::array<int16_t, NUM_LINES> num_sign;  // SIGN
+    std::array<SIGN, NUM_LINES> num_sign;
     std::array<char, NUM_LINES> num_sign_char;
-    std::array<int16_t, NUM_LINES> field;  // FIELD
+    std::array<FIELD, NUM_LINES> field;
     std::array<int32_t, NUM_LINES> integ;
     std::array<EXTENDED, NUM_LINES> fract;
     std::array<int32_t, NUM_LINES> old_integ;
@@ -87,11 +88,11 @@ struct CALC_STATE {
     std::array<uint16_t, NUM_LINES> flags;  // MASKS bits
 
     // Global.
-    int16_t line;       // LINE
-    int16_t operation;  // OPER
-    int16_t num_case;   // CASE
+    LINE line;
+    OPER operation;
+    CASE num_case;
     uint8_t main_byte;
-    int16_t aux_byte;  // KEYS
+    int16_t aux_byte;  // a scan code: KEYS or any other
 };
 
 // Fill a state with the initial values (OVERWRITE not yet set).

@@ -198,7 +198,7 @@ void HelpScreen1() { ShowPage(PAGE_1, PAGE_1_COLOURS); }
 void HelpScreen2() { ShowPage(PAGE_2, PAGE_2_COLOURS); }
 
 // Only Esc, PgUp and PgDn act; PgUp always draws page 1 and PgDn page 2.
-void HelpScreens(int16_t operation, char equal_sign_status) {
+void HelpScreens(OPER operation, char equal_sign_status) {
     TextBackground(BLUE);
     HelpScreen1();
     while (true) {

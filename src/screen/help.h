@@ -15,4 +15,4 @@ void HelpScreen1();
 void HelpScreen2();
 // Show the help pages until Esc, then redraw the main screen in light grey on
 // black with the operator glyph and, when equal_sign_status is non-zero, "=".
-void HelpScreens(int16_t operation, char equal_sign_status);
+void HelpScreens(OPER operation, char equal_sign_status);
