@@ -30,8 +30,11 @@ ERROR CalcAddition(INTEGS& integ, FRACTS& fract, SIGNS& sign) {
         sign[RES] = sign[OP_1];
         return OK;
     }
-    EXTENDED temp_fract = sign[OP_1] * fract[OP_1] + sign[OP_2] * fract[OP_2];
-    int32_t temp_integ = WrapAdd(WrapMul(sign[OP_1], integ[OP_1]), WrapMul(sign[OP_2], integ[OP_2]));
+    // The signs as the numbers -1 and 1.
+    const int16_t s1 = sign[OP_1];
+    const int16_t s2 = sign[OP_2];
+    EXTENDED temp_fract = s1 * fract[OP_1] + s2 * fract[OP_2];
+    int32_t temp_integ = WrapAdd(WrapMul(s1, integ[OP_1]), WrapMul(s2, integ[OP_2]));
     SIGN si = temp_integ < 0 ? NEG : POS;
     SIGN sf = temp_fract < 0 ? NEG : POS;
     if (sf == si || temp_integ == 0 || temp_fract == 0) {
@@ -41,7 +44,7 @@ ERROR CalcAddition(INTEGS& integ, FRACTS& fract, SIGNS& sign) {
         return OK;
     }
     // Both parts non-zero and of opposite signs: borrow one unit.
-    fract[RES] = Fabs(temp_fract + static_cast<EXTENDED>(si));
+    fract[RES] = Fabs(temp_fract + static_cast<EXTENDED>(static_cast<int16_t>(si)));
     integ[RES] = Magnitude(WrapAdd(temp_integ, -si));
     sign[RES] = si;
     return OK;

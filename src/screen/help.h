@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <span>
 
+#include "number/state.h"
+
 // Write text from the cursor in colour; every "%@" in it takes the next step
 // of the colour list (see ColourPrint in help.cpp). text must be terminated
 // within the span; it is cut into pieces in place and must not be used again.
