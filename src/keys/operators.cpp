@@ -126,26 +126,17 @@ void CalculateKey(CALC_STATE& state) {
 }
 
 void CopyResult(CALC_STATE& state) {
-    if (state.line == RES) {
-        RefuseResultEdit();
-        return;
-    }
+    if (RefusedOnResultLine(state)) return;
     CopyIntoCurrent(state, RES);
 }
 
 void CopyOther(CALC_STATE& state) {
-    if (state.line == RES) {
-        RefuseResultEdit();
-        return;
-    }
+    if (RefusedOnResultLine(state)) return;
     CopyIntoCurrent(state, OtherOperand(state.line));
 }
 
 void CopyAndCalculate(CALC_STATE& state) {
-    if (state.line == RES) {
-        RefuseResultEdit();
-        return;
-    }
+    if (RefusedOnResultLine(state)) return;
     CopyIntoCurrent(state, RES);
     // The "=" waits behind keys already typed; the next pass refreshes, then calculates.
     CallKbwriteService(EQUAL_CHAR, EQUAL_SCAN);

@@ -93,6 +93,8 @@ struct CALC_STATE {
     CASE num_case;
     uint8_t main_byte;
     int16_t aux_byte;  // a scan code: KEYS or any other
+
+    bool operator==(const CALC_STATE&) const = default;  // fractions by value
 };
 
 // Fill a state with the initial values (OVERWRITE not yet set).
