@@ -60,10 +60,12 @@ TEST(Dispatch, EveryScanCodeReachesItsHandlerOrNone) {
     }
 }
 
-// Everything but the last key bytes, which every key changes.
+// Everything but the key being handled, which every key changes.
 bool SameState(CALC_STATE a, const CALC_STATE& b) {
     a.main_byte = b.main_byte;
     a.aux_byte = b.aux_byte;
+    a.key_shift = b.key_shift;
+    a.key_make = b.key_make;
     return a == b;
 }
 

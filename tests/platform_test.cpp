@@ -17,9 +17,7 @@ protected:
     HeadlessBackend backend;
     void SetUp() override {
         SetBackend(&backend);
-        ConsoleReset();
-        TypeAheadClear();
-        KeyboardReset();
+        PlatformReset();
     }
     void TearDown() override { SetBackend(nullptr); }
 };

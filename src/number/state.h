@@ -91,8 +91,11 @@ struct CALC_STATE {
     LINE line;
     OPER operation;
     CASE num_case;
+    // The key being handled.
     uint8_t main_byte;
-    int16_t aux_byte;  // a scan code: KEYS or any other
+    int16_t aux_byte;   // a scan code: KEYS or any other
+    uint8_t key_shift;  // BIOS shift-flag byte
+    uint8_t key_make;   // make code of the physical key
 
     bool operator==(const CALC_STATE&) const = default;  // fractions by value
 };

@@ -41,9 +41,7 @@ std::string Cp437ToUtf8(std::string_view bytes) {
 
 Harness::Harness() {
     SetBackend(&backend);
-    ConsoleReset();
-    TypeAheadClear();
-    KeyboardReset();
+    PlatformReset();
     StartUp(state);
 }
 
