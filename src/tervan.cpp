@@ -168,9 +168,10 @@ void HandleKey(CALC_STATE& state) {
     if (handler != nullptr) handler(state);
 }
 
-void MainLoop(CALC_STATE& state) {
+void MainLoop(CALC_STATE& state, const LOOP_HOOK& after_refresh) {
     while (!HasFlag(state, OP_1, QUIT)) {
         RefreshLines(state);
+        if (after_refresh && !after_refresh(state)) return;
         HandleKey(state);
     }
 }
