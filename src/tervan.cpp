@@ -87,9 +87,9 @@ HANDLER ByteHandler(uint8_t main_byte) {
     case 1: case 4: case 14: case 16: case 18: case 19:
     case ' ': case '$': case '*': case '+': case '-': case '/': case '^':
         return OperatorKey;
-    case 8: return BackspaceKey;
-    case 9: case '.': return SwitchField;
-    case 13: return EnterKey;
+    case BACKSPACE_CHAR: return BackspaceKey;
+    case TAB_CHAR: case '.': return SwitchField;
+    case ENTER_CHAR: return EnterKey;
     case '=': return CalculateKey;
     default:
         return IsDigitKey(main_byte) ? DigitEntry : nullptr;
@@ -153,7 +153,7 @@ void HandleKey(CALC_STATE& state) {
     int prefix = now - esc.last_ms <= ESC_PREFIX_MS ? esc.count : 0;
     bool shift = prefix > 0 && esc.shift;
     esc = ESC_PREFIX{0, false, esc.last_ms};
-    if (state.main_byte == 27) {
+    if (state.main_byte == ESC_CHAR) {
         esc = ESC_PREFIX{prefix < MAX_ESC_PREFIX ? prefix + 1 : MAX_ESC_PREFIX, shift, now};
         return;
     }

@@ -42,18 +42,6 @@ enum MASKS : int16_t {
     MOVE_BEFORE_LEFTMOST_DIGIT = 0x0400
 };
 
-// PC scan codes of the extended keys the dispatch knows.
-enum KEYS : int16_t {
-    F1 = 59, F2, F3, F4, F5, F6, F7, F8, F9, F10,
-    Home = 71, UpArr = 72, PgUp = 73, LtArr = 75, RtArr = 77,
-    End = 79, DnArr = 80, PgDn = 81, Ins = 82, Del = 83,
-    sF1 = 84, sF2, sF3, sF4, sF5, sF6, sF7, sF8, sF9, sF10,
-    cF1 = 94, cF2, cF3, cF4, cF5, cF6, cF7, cF8, cF9, cF10,
-    aF1 = 104, aF2, aF3, aF4, aF5, aF6, aF7, aF8, aF9, aF10,
-    alt1 = 120,
-    PASTE = 240  // not a PC key: a paste from the terminal, its text with the keyboard
-};
-
 // The limits of a line's value: its integer part (in every base), the bases,
 // the fraction digits it holds and shows.
 constexpr int32_t LARGEST_INTEG = 2147483647;

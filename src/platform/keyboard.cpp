@@ -106,7 +106,7 @@ void HoldTypedKeys() {
 bool TakeCancelKey() {
     PC_KEY key{};
     while (PollForHolding(key)) {
-        if (key.ch == 27 || key.ch == 3) return true;  // Esc, Ctrl-C
+        if (key.ch == ESC_CHAR || key.ch == 3) return true;  // Esc, Ctrl-C
         Hold(key);
     }
     return false;
@@ -148,14 +148,14 @@ void LineInput(std::span<char> buffer) {
     for (;;) {
         uint8_t ch = GetKeyByte();
         if (ch == 0) {
-            if (GetKeyByte() == 75 && n > 0) {  // Left arrow erases like Backspace
+            if (GetKeyByte() == LtArr && n > 0) {  // Left arrow erases like Backspace
                 --n;
                 CPrint("\b \b");
             }
             continue;
         }
-        if (ch == 13) break;
-        if (ch == 8) {
+        if (ch == ENTER_CHAR) break;
+        if (ch == BACKSPACE_CHAR) {
             if (n > 0) {
                 --n;
                 CPrint("\b \b");

@@ -40,10 +40,6 @@
 
 namespace {
 
-constexpr uint8_t SCAN_F10 = 68;
-constexpr uint8_t SCAN_SHIFT_F10 = 93;
-constexpr uint8_t SCAN_ALT_F10 = 113;
-
 constexpr const char* TOO_SMALL_NOTICE = "Tervan needs a window of at least 80 x 24; please enlarge it.";
 
 // Row 24 of the screen model stays blank on every screen, so a window of 24
@@ -794,10 +790,10 @@ struct QUIT_WATCH {
 
 constexpr int64_t ESC_PREFIX_MS = 1000;
 constexpr int MAX_ESCS = 3;
-constexpr PC_KEY ALT_F10{0, SCAN_ALT_F10, SHIFT_ALT, SCAN_ALT_F10};
+constexpr PC_KEY ALT_F10{0, aF10, SHIFT_ALT, aF10};
 
 bool QuitsInSmallWindow(QUIT_WATCH& watch, const PC_KEY& key, int64_t now) {
-    if (key.ch == 0 && key.scan == SCAN_ALT_F10) return true;
+    if (key.ch == 0 && key.scan == aF10) return true;
     int escs = now - watch.last_ms <= ESC_PREFIX_MS ? watch.escs : 0;
     bool shift = escs > 0 && watch.shift;
     watch = QUIT_WATCH{};
@@ -809,7 +805,7 @@ bool QuitsInSmallWindow(QUIT_WATCH& watch, const PC_KEY& key, int64_t now) {
         watch = QUIT_WATCH{escs, true, now};
         return false;
     }
-    bool f10 = key.ch == 0 && (key.scan == SCAN_F10 || key.scan == SCAN_SHIFT_F10);
+    bool f10 = key.ch == 0 && (key.scan == F10 || key.scan == sF10);
     return (escs == 1 && f10) || (escs == 2 && key.ch == '0');
 }
 

@@ -25,7 +25,6 @@ enum COLOUR : int {
 // Codes of a colour list: each is followed by a count.
 enum REPEAT_CODE : int { GROUP_REPEAT = -1, PAIR_REPEAT = -2 };
 
-constexpr uint8_t ESC = 27;
 constexpr size_t HELP_BUFFER_SIZE = 2001;
 
 constexpr std::string_view HEADER = "                       Tervan Morvex %s (%s)\r\n";
@@ -203,7 +202,7 @@ void HelpScreens(OPER operation, char equal_sign_status) {
     HelpScreen1();
     while (true) {
         uint8_t key = GetKeyByte();
-        if (key == ESC) break;
+        if (key == ESC_CHAR) break;
         if (key != 0) continue;
         uint8_t scan = GetKeyByte();
         if (scan == PgUp) HelpScreen1();
