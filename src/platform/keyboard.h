@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 // A key as the PC keyboard delivers it.
@@ -40,6 +41,10 @@ constexpr uint8_t SHIFT_ALT = 0x08;
 
 constexpr uint8_t MAKE_ENTER = 0x1C;
 constexpr uint8_t MAKE_M = 0x32;
+
+// A key's name for people: "Enter", "Ctrl-M", "'7'", "Alt-F10", "Shift-Home";
+// "byte N" and "scan N" for the ones without a name.
+std::string KeyName(const PC_KEY& key);
 
 // Read one key byte, blocking, without echo. An extended key gives 0, and
 // its scan code on the next read. The type-ahead buffer is read first.

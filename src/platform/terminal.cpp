@@ -700,9 +700,10 @@ void LogKey(std::span<const uint8_t> bytes, const DECODED& decoded) {
     if (tty.log_bytes > KEY_LOG_BYTES) line += " +" + std::to_string(tty.log_bytes - KEY_LOG_BYTES);
     if (decoded.status == DECODE_KEY) {
         char key[96];
-        std::snprintf(key, sizeof key, " -> key ch=%u scan=%u shift=%u make=%u\n", decoded.key.ch, decoded.key.scan,
+        std::snprintf(key, sizeof key, " -> key ch=%u scan=%u shift=%u make=%u", decoded.key.ch, decoded.key.scan,
                       decoded.key.shift, decoded.key.make);
         line += key;
+        line += " (" + KeyName(decoded.key) + ")\n";
     } else if (decoded.status == DECODE_PASTE) {
         line += " -> paste of " + std::to_string(decoded.paste.size()) + (decoded.paste_cut ? "+ bytes\n" : " bytes\n");
     } else {
