@@ -147,6 +147,7 @@ void StartUp(CALC_STATE& state) {
 
 void HandleKey(CALC_STATE& state) {
     state.main_byte = GetKeyByte();
+    if (InputEnded()) return;
     ClearMessage();
     if (state.main_byte == 0) state.aux_byte = GetKeyByte();
     int64_t now = CurrentBackend().NowMs();
@@ -173,6 +174,7 @@ void MainLoop(CALC_STATE& state, const LOOP_HOOK& after_refresh) {
         RefreshLines(state);
         if (after_refresh && !after_refresh(state)) return;
         HandleKey(state);
+        if (InputEnded()) return;
     }
 }
 

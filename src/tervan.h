@@ -15,9 +15,10 @@ HANDLER ByteHandler(uint8_t main_byte);
 HANDLER ScanHandler(int16_t aux_byte);
 
 void StartUp(CALC_STATE& state);
-// Read one key, clear the message line and dispatch the key.
+// Read one key, clear the message line and dispatch the key; nothing when
+// input has ended.
 void HandleKey(CALC_STATE& state);
-// Refresh and handle keys until Alt-F10. A hook, when given, runs after
+// Refresh and handle keys until Alt-F10 or the end of input. A hook, when given, runs after
 // every refresh (where the program waits for a key); false from it ends the
 // loop there.
 using LOOP_HOOK = std::function<bool(const CALC_STATE& state)>;

@@ -38,6 +38,7 @@ public:
     void Sound(int hz) override { inner_.Sound(hz); }
     void Delay(int ms) override { inner_.Delay(ms); }
     void NoSound() override { inner_.NoSound(); }
+    bool InputEnded() override { return inner_.InputEnded(); }
     int64_t NowMs() override {
         inner_.AdvanceClock(TICK_MS);
         return inner_.clock_ms;

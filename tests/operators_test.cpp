@@ -410,6 +410,7 @@ public:
     void Delay(int ms) override { inner_.Delay(ms); }
     void NoSound() override { inner_.NoSound(); }
     int64_t NowMs() override { return inner_.NowMs(); }
+    bool InputEnded() override { return inner_.InputEnded(); }
 
 private:
     HeadlessBackend& inner_;

@@ -12,7 +12,10 @@ namespace {
 
 // The program waits for the next key once the script is used up: count the
 // screen it shows then.
-void WaitForNextKey(Harness& h) { EXPECT_THROW(h.backend.WaitKey(), SCRIPT_END); }
+void WaitForNextKey(Harness& h) {
+    h.backend.WaitKey();
+    EXPECT_TRUE(h.backend.InputEnded());
+}
 
 // Keys that edit, move, switch lines and calculate, with a refused key.
 std::vector<PC_KEY> Burst() {

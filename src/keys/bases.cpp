@@ -68,6 +68,7 @@ ERROR ChangeBase(int8_t* p_current) {
     ClrEol();
     Print("New Base (2-36; Enter=%d): ", static_cast<int>(*p_current));
     LineInput(base_str);
+    if (InputEnded()) return ILLEGAL_BASE;  // the prompt stays, nothing changes
     GotoXY(1, PROMPT_ROW);
     ClrEol();
 

@@ -21,10 +21,12 @@ constexpr int DIRECT_COUNT = 15;
 constexpr int CHAINED_COUNT = 10;
 
 // The count typed at the prompt, or 8 (with a notice) when it is missing or
-// outside 1..99. The count is read as a "%d" scan reads it.
+// outside 1..99. The count is read as a "%d" scan reads it. At the end of
+// input, 8 unannounced (the caller stops).
 int ReadCount(std::array<char, 5>& repeat_str) {
     ShowMessage("How many times to repeat (1-99)? ");
     LineInput(repeat_str);
+    if (InputEnded()) return DEFAULT_COUNT;
     int repeat_num = 0;
     if (ScanDecimal(LineText(repeat_str), &repeat_num) && repeat_num >= 1 && repeat_num <= MAX_COUNT) {
         return repeat_num;
@@ -42,8 +44,10 @@ void WriteKey(uint8_t main_byte, uint8_t aux_byte, int times) {
 void RepeatKey() {
     std::array<char, 5> repeat_str = {3, 0, 0, 0, 0};
     int repeat_num = ReadCount(repeat_str);
+    if (InputEnded()) return;
     Print("     What key to repeat? ");
     uint8_t main_byte = GetKeyByte();
+    if (InputEnded()) return;
     uint8_t aux_byte = main_byte == 0 ? GetKeyByte() : 0;
     if (repeat_num <= DIRECT_COUNT) {
         WriteKey(main_byte, aux_byte, repeat_num);

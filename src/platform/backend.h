@@ -21,6 +21,9 @@ public:
     virtual void NoSound() = 0;
     // Monotonic milliseconds from an arbitrary start.
     virtual int64_t NowMs() = 0;
+    // Whether input has ended: WaitKey then gives an empty key. A terminal
+    // never ends; the headless backend ends when its script is used up.
+    virtual bool InputEnded() = 0;
 };
 
 // While keys wait to be read the screen is held back, but sent at least

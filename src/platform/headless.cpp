@@ -29,7 +29,10 @@ void HeadlessBackend::Sound(int) {
 
 PC_KEY HeadlessBackend::WaitKey() {
     if (ScreenDue(KeyWaiting(), clock_ms, shown_ms)) Present();
-    if (keys.empty()) throw SCRIPT_END{};
+    if (keys.empty()) {
+        input_ended = true;
+        return PC_KEY{};
+    }
     if (typed_ahead > 0) --typed_ahead;
     return Take();
 }

@@ -7,9 +7,6 @@
 
 #include "platform/backend.h"
 
-// Thrown by WaitKey when the script has no key left.
-struct SCRIPT_END {};
-
 class HeadlessBackend : public Backend {
 public:
     std::deque<PC_KEY> keys;  // the script, front first
@@ -24,6 +21,7 @@ public:
     int cursor_last = -1;
     int64_t clock_ms = 0;     // the fake clock
     int64_t shown_ms = 0;     // the clock at the last update
+    bool input_ended = false; // a wait found the script used up
 
     PC_KEY WaitKey() override;
     bool PollKey(PC_KEY& key) override;
@@ -37,6 +35,7 @@ public:
     void NoSound() override {}
     int64_t NowMs() override { return clock_ms; }
     void AdvanceClock(int64_t ms) { clock_ms += ms; }
+    bool InputEnded() override { return input_ended; }
     // Whether a key is waiting: typed ahead, in the type-ahead buffer or held.
     bool KeyWaiting() const;
 

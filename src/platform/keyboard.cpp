@@ -132,10 +132,12 @@ uint8_t GetKeyByte() {
         return last.scan;
     }
     last = NextKey();
-    scan_owed = last.ch == 0;
+    scan_owed = last.ch == 0 && !InputEnded();
     if (last.ch == 0 && last.scan == SCAN_PASTE) TakePaste();
     return last.ch;
 }
+
+bool InputEnded() { return CurrentBackend().InputEnded(); }
 
 uint8_t ShiftState() { return last.shift; }
 
@@ -195,6 +197,7 @@ void LineInput(std::span<char> buffer) {
     int n = 0;
     for (;;) {
         uint8_t ch = GetKeyByte();
+        if (InputEnded()) return;
         if (ch == 0) {
             if (GetKeyByte() == LtArr && n > 0) {  // Left arrow erases like Backspace
                 --n;

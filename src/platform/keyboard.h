@@ -49,6 +49,9 @@ std::string KeyName(const PC_KEY& key);
 // Read one key byte, blocking, without echo. An extended key gives 0, and
 // its scan code on the next read. The type-ahead buffer is read first.
 uint8_t GetKeyByte();
+// Whether input has ended (only a test script does): the last read gave
+// no key, and whoever reads keys stops at once without acting on it.
+bool InputEnded();
 // Shift-flag byte of the last key read.
 uint8_t ShiftState();
 // The last key read counts as typed with Shift held (for the keys that
@@ -86,7 +89,8 @@ bool PasteOverflowed();
 
 // Buffered line input: buffer[0] is the size limit counting the terminator,
 // buffer[1] receives the count, the text starts at buffer[2], NUL-terminated.
-// Echoes with the colour output; Backspace and Left erase, Enter ends.
+// Echoes with the colour output; Backspace and Left erase, Enter ends. At the
+// end of input it returns at once, leaving the count unset.
 void LineInput(std::span<char> buffer);
 // The text that LineInput stored in buffer.
 std::string_view LineText(std::span<const char> buffer);

@@ -845,6 +845,7 @@ public:
     }
     void NoSound() override {}
     int64_t NowMs() override { return MonotonicMs(); }
+    bool InputEnded() override { return false; }
 };
 
 TerminalBackendImpl backend;

@@ -202,6 +202,7 @@ void HelpScreens(OPER operation, char equal_sign_status) {
     HelpScreen1();
     while (true) {
         uint8_t key = GetKeyByte();
+        if (InputEnded()) return;
         if (key == ESC_CHAR) break;
         if (key != 0) continue;
         uint8_t scan = GetKeyByte();

@@ -362,6 +362,7 @@ public:
     void NoSound() override {}
     // Time stands still: every Esc prefix is typed in time.
     int64_t NowMs() override { return 0; }
+    bool InputEnded() override { return false; }  // the driver throws when it has no key left
 
 private:
     PC_KEY ChosenKey(KEY_CONTEXT context) {

@@ -69,14 +69,13 @@ Harness& Harness::Paste(std::string_view text) {
 }
 
 Harness& Harness::Run() {
-    try {
-        MainLoop(state, [this](const CALC_STATE& refreshed) {
-            if (after_refresh) after_refresh(refreshed);
-            return !backend.keys.empty() || TypeAheadCount() != 0;
-        });
-    } catch (const SCRIPT_END&) {
-        // The script ended inside a prompt or the pager.
-    }
+    // A script that ended inside a prompt or the pager ends the loop there;
+    // keys queued since then go on from the main loop.
+    backend.input_ended = false;
+    MainLoop(state, [this](const CALC_STATE& refreshed) {
+        if (after_refresh) after_refresh(refreshed);
+        return !backend.keys.empty() || TypeAheadCount() != 0;
+    });
     return *this;
 }
 
