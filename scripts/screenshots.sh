@@ -8,7 +8,7 @@ binary=$(realpath "${1:-build/tervan}")
 out=${2:-doc}
 display=:$((90 + $$ % 50))
 
-Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 1280x1024x24 -noreset >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null' EXIT
 export DISPLAY=$display

@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr int MIN_BASE = 2;
-constexpr int MAX_BASE = 36;
-constexpr size_t MAX_FRACTION_DIGITS = 11;  // what a fraction field holds
 // Longest line read from standard input; a longer one is refused whole and
 // memory stays bounded whatever the input.
 constexpr size_t MAX_LINE = 4096;
@@ -154,7 +151,7 @@ std::string ReadOperand(READER& r, OPERAND& op, const std::string& after) {
     }
     if (std::string error = CheckDigits(op.integer, op.base); !error.empty()) return error;
     if (std::string error = CheckDigits(op.fraction, op.base); !error.empty()) return error;
-    if (op.fraction.size() > MAX_FRACTION_DIGITS) return "more than 11 fraction digits";
+    if (op.fraction.size() > size_t{FRACT_DIGITS}) return "more than 11 fraction digits";
     return "";
 }
 

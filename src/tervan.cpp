@@ -1,5 +1,4 @@
-// The main loop, the two key dispatch tables, Alt-F10, and the operations
-// that many handlers share: Beep, RefuseResultEdit, EraseEqualSign.
+// The main loop, the two key dispatch tables, Alt-F10.
 #include "tervan.h"
 
 #include <clocale>
@@ -17,10 +16,10 @@
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
-#include "platform/speaker.h"
 #include "platform/terminal.h"
 #include "screen/mainscreen.h"
 #include "screen/refresh.h"
+#include "screen/status.h"
 
 namespace {
 
@@ -147,8 +146,7 @@ void StartUp(CALC_STATE& state) {
 
 void HandleKey(CALC_STATE& state) {
     state.main_byte = GetKeyByte();
-    GotoXY(1, 25);
-    ClrEol();
+    ClearMessage();
     if (state.main_byte == 0) state.aux_byte = GetKeyByte();
     int64_t now = CurrentBackend().NowMs();
     int prefix = now - last_esc_ms <= ESC_PREFIX_MS ? esc_prefix : 0;
@@ -182,25 +180,6 @@ void MainLoop(CALC_STATE& state) {
 void Quit(CALC_STATE& state) {
     ClrScr();
     SetFlag(state, OP_1, QUIT);
-}
-
-void Beep() {
-    Sound(200);
-    Delay(70);
-    NoSound();
-}
-
-void RefuseResultEdit() {
-    GotoXY(1, 25);
-    ClrEol();
-    Print("Result line may not be edited");
-    Beep();
-}
-
-void EraseEqualSign(CALC_STATE& state) {
-    GotoXY(4, 15);
-    Print(" ");
-    ClearFlag(state, OP_1, EQUAL_SIGN_DISPLAY);
 }
 
 int TervanMain(int argc, char** argv) {

@@ -1,4 +1,4 @@
-// The main loop, the key dispatch, and the operations many handlers share.
+// The main loop and the key dispatch.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +19,6 @@ void HandleKey(CALC_STATE& state);
 void MainLoop(CALC_STATE& state);
 
 void Quit(CALC_STATE& state);  // Alt-F10
-void Beep();
-void RefuseResultEdit();
-void EraseEqualSign(CALC_STATE& state);
 
 // Run what the command line asks for: the calculator in the terminal, a
 // one-shot calculation, the help or the version; returns the exit status.

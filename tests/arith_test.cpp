@@ -38,9 +38,9 @@ bool SameLine(const LINES& a, const LINES& b, int l) {
     return a.integ[l] == b.integ[l] && SameBits(a.fract[l], b.fract[l]) && a.sign[l] == b.sign[l];
 }
 
-// --- The algorithms as written, one step at a time (test-only) ---
+// --- Reference multiplication and power, one step at a time, no shortcuts (test-only) ---
 
-ERROR LiteralMultiplication(INTEGS& integ, FRACTS& fract, SIGNS& sign) {
+ERROR ReferenceMultiplication(INTEGS& integ, FRACTS& fract, SIGNS& sign) {
     int32_t temp_integ = 0;
     int32_t new_temp_integ = 0;
     EXTENDED temp_fract1 = fract[OP_1] * fract[OP_2];
@@ -72,7 +72,7 @@ ERROR LiteralMultiplication(INTEGS& integ, FRACTS& fract, SIGNS& sign) {
     return OK;
 }
 
-ERROR LiteralPower(INTEGS& integ, FRACTS& fract, SIGNS& sign) {
+ERROR ReferencePower(INTEGS& integ, FRACTS& fract, SIGNS& sign) {
     if (sign[OP_1] == NEG && fract[OP_2] != 0) return ROOT_OF_NEGATIVE;
     INTEGS mul_integ = {0, integ[OP_1], 1};
     FRACTS mul_fract = {0, fract[OP_1], 0};
@@ -81,7 +81,7 @@ ERROR LiteralPower(INTEGS& integ, FRACTS& fract, SIGNS& sign) {
         mul_integ[OP_1] = mul_integ[RES];
         mul_fract[OP_1] = mul_fract[RES];
         mul_sign[OP_1] = mul_sign[RES];
-        ERROR error_code = LiteralMultiplication(mul_integ, mul_fract, mul_sign);
+        ERROR error_code = ReferenceMultiplication(mul_integ, mul_fract, mul_sign);
         if (error_code != OK) return error_code;
     }
     if (fract[OP_2] != 0) {
@@ -92,7 +92,7 @@ ERROR LiteralPower(INTEGS& integ, FRACTS& fract, SIGNS& sign) {
         mul_integ[OP_2] = TruncToInt32(temp_num);
         mul_fract[OP_2] = temp_num - mul_integ[OP_2];
         mul_sign[OP_2] = POS;
-        ERROR error_code = LiteralMultiplication(mul_integ, mul_fract, mul_sign);
+        ERROR error_code = ReferenceMultiplication(mul_integ, mul_fract, mul_sign);
         if (error_code != OK) return error_code;
     }
     if (sign[OP_2] == NEG) {
@@ -302,19 +302,20 @@ TEST(Dispatcher, EdgeCases) {
     EXPECT_NEAR(static_cast<double>(lines.integ[RES] + lines.fract[RES]), 3.0, 1e-15);
 }
 
-TEST(Dispatcher, WritesTheEqualSignFirst) {
+TEST(Dispatcher, WritesNothingOnTheScreen) {
     for (int16_t operation : {NUL, ADD, DIV, POW}) {
         SCOPED_TRACE(operation);
         ConsoleReset();
+        const TEXT_SCREEN before = Screen();
         LINES lines = Operands(1, 0, POS, 0, 0, POS);  // 1 / 0 fails
         FinallyCalculate(lines.integ, lines.fract, lines.sign, operation);
-        EXPECT_EQ(CellAt(4, 15).ch, '=');
-        EXPECT_EQ(CellAt(3, 15).ch, ' ');
-        EXPECT_EQ(CellAt(5, 15).ch, ' ');
+        EXPECT_TRUE(Screen().cells == before.cells);
+        EXPECT_EQ(Screen().x, before.x);
+        EXPECT_EQ(Screen().y, before.y);
     }
 }
 
-// --- The shortcuts against the algorithms as written ---
+// --- The shortcuts against the reference ---
 
 void ExpectSameResult(ERROR (*fast)(INTEGS&, FRACTS&, SIGNS&), ERROR (*literal)(INTEGS&, FRACTS&, SIGNS&),
                       const LINES& operands) {
@@ -339,7 +340,7 @@ TEST(Multiplication, IntegerProductMatchesRepeatedAddition) {
             for (EXTENDED f1 : {0.0_ext, 0.5_ext, 1.0_ext})
                 for (EXTENDED f2 : fractions) {
                     SCOPED_TRACE(std::to_string(i1) + " x " + std::to_string(i2));
-                    ExpectSameResult(CalcMultiplication, LiteralMultiplication,
+                    ExpectSameResult(CalcMultiplication, ReferenceMultiplication,
                                      Operands(i1, f1, POS, i2, f2, NEG));
                 }
     std::mt19937 random(12345);
@@ -358,7 +359,7 @@ TEST(Multiplication, IntegerProductMatchesRepeatedAddition) {
         LINES operands = Operands(i1, any_fract(random), random() % 2 ? POS : NEG, i2, any_fract(random),
                                   random() % 2 ? POS : NEG);
         SCOPED_TRACE(std::to_string(i1) + " x " + std::to_string(i2));
-        ExpectSameResult(CalcMultiplication, LiteralMultiplication, operands);
+        ExpectSameResult(CalcMultiplication, ReferenceMultiplication, operands);
     }
 }
 
@@ -416,7 +417,7 @@ TEST(Power, RepetitionMatchesMultiplyingEveryTime) {
         for (const EXPONENT& exponent : exponents) {
             SCOPED_TRACE(std::string(base.label) + " ^ " + (exponent.sign == NEG ? "-" : "") +
                          std::to_string(exponent.integ) + (exponent.fract != 0 ? " and a fraction" : ""));
-            ExpectSameResult(CalcPower, LiteralPower,
+            ExpectSameResult(CalcPower, ReferencePower,
                              Operands(base.integ, base.fract, base.sign, exponent.integ, exponent.fract,
                                       exponent.sign));
         }

@@ -22,6 +22,7 @@ public:
     explicit TickingClock(HeadlessBackend& inner) : inner_(inner) {}
     bool after_notice = false;
     int polls = 0;
+    uint8_t equal_with_notice = 0;  // the "=" cell when the notice was first shown
 
     PC_KEY WaitKey() override { return inner_.WaitKey(); }
     bool PollKey(PC_KEY& key) override {
@@ -29,7 +30,10 @@ public:
         if (after_notice && CellAt(1, 25).ch != 'C') return false;
         return inner_.PollKey(key);
     }
-    void Present() override { inner_.Present(); }
+    void Present() override {
+        if (equal_with_notice == 0 && CellAt(1, 25).ch == 'C') equal_with_notice = CellAt(4, 15).ch;
+        inner_.Present();
+    }
     void SetCursorShape(int first_line, int last_line) override { inner_.SetCursorShape(first_line, last_line); }
     void Sound(int hz) override { inner_.Sound(hz); }
     void Delay(int ms) override { inner_.Delay(ms); }
@@ -75,6 +79,7 @@ TEST_F(Cancel, EscDuringALongPowerStopsItAndLeavesTheLines) {
     CalculateWhileTyping(WORST_POWER, "\x1b", true);
     ExpectCancelled();
     EXPECT_TRUE(h.backend.keys.empty()) << "the Esc is taken";
+    EXPECT_EQ(clock.equal_with_notice, '=') << "the = shows while it calculates";
 }
 
 TEST_F(Cancel, CtrlCDoesTheSame) {

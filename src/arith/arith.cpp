@@ -1,18 +1,17 @@
 // Addition, multiplication, inverse and the calculation dispatcher. Every
-// step runs in the order and precision of the written algorithm, so that
-// results and error codes are exactly those of it.
+// step keeps its order and its precision (32-bit integer parts that wrap,
+// extended fractions), since results and error codes depend on both.
 #include "arith/arith.h"
 
 #include <cstdint>
 
 #include "number/numeric.h"
-#include "platform/console.h"
 
 namespace {
 
 // The smallest fraction part Inverse accepts: the extended value nearest to
 // 1/2147483647, the reciprocal of the largest integer part.
-constexpr EXTENDED MIN_INVERTIBLE_FRACT = EXTENDED(1) / 2147483647;
+constexpr EXTENDED MIN_INVERTIBLE_FRACT = EXTENDED(1) / LARGEST_INTEG;
 
 // |x| for a 32-bit value; the one value without a magnitude stays itself.
 int32_t Magnitude(int32_t x) { return x < 0 ? WrapMul(x, -1) : x; }
@@ -74,7 +73,7 @@ ERROR CalcMultiplication(INTEGS& integ, FRACTS& fract, SIGNS& sign) {
     int64_t smaller = integ[OP_1] < integ[OP_2] ? integ[OP_1] : integ[OP_2];
     int64_t larger = integ[OP_1] < integ[OP_2] ? integ[OP_2] : integ[OP_1];
     int64_t product = smaller > 0 ? smaller * larger : 0;
-    if (product > INT32_MAX) return RESULT_TOO_BIG;
+    if (product > LARGEST_INTEG) return RESULT_TOO_BIG;
     int32_t new_temp_integ = static_cast<int32_t>(product);
     int32_t temp_integ = WrapAdd(new_temp_integ, integ_flow);
     if (temp_integ < new_temp_integ) return RESULT_TOO_BIG;
@@ -97,11 +96,9 @@ ERROR Inverse(int32_t* p_integ, EXTENDED* p_fract) {
     return OK;
 }
 
-// Show "=", compute RES by the operator, and give OP_2 back as it came:
+// Compute RES by the operator, and give OP_2 back as it came:
 // subtraction, division and root change it for the duration of the call.
 ERROR FinallyCalculate(INTEGS& integ, FRACTS& fract, SIGNS& sign, int16_t operation) {
-    GotoXY(4, 15);
-    Print("=");
     int32_t old_integ = integ[OP_2];
     EXTENDED old_fract = fract[OP_2];
     ERROR error_code = OK;

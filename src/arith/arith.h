@@ -21,7 +21,7 @@ ERROR CalcAddition(INTEGS& integ, FRACTS& fract, SIGNS& sign);
 ERROR CalcMultiplication(INTEGS& integ, FRACTS& fract, SIGNS& sign);
 ERROR Inverse(int32_t* p_integ, EXTENDED* p_fract);
 ERROR CalcPower(INTEGS& integ, FRACTS& fract, SIGNS& sign);
-// Write "=" at (4, 15) and compute RES from OP_1 and OP_2 by the operator.
+// Compute RES from OP_1 and OP_2 by the operator.
 ERROR FinallyCalculate(INTEGS& integ, FRACTS& fract, SIGNS& sign, int16_t operation);
 
 // Called now and then (about every 2^20 multiplications) while a power runs

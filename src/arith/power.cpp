@@ -1,7 +1,7 @@
 // The power: the base multiplied into an accumulator once per unit of the
 // exponent, the real power for its fraction, the inversion for its sign.
 // The repetition takes shortcuts whose results are bit for bit those of
-// making every multiplication as written.
+// the reference repetition: one full multiplication per unit of the exponent.
 #include <cstdint>
 
 #include "arith/arith.h"
@@ -32,7 +32,7 @@ int16_t RepeatSign(int16_t sign, int16_t factor_sign, bool signless, uint32_t ti
     return sign;
 }
 
-// One multiplication as written: the accumulator (slot RES) is copied into
+// One full multiplication: the accumulator (slot RES) is copied into
 // slot OP_1 and multiplied by the factor (slot OP_2).
 ERROR MultiplyOnce(INTEGS& mul_integ, FRACTS& mul_fract, SIGNS& mul_sign) {
     mul_integ[OP_1] = mul_integ[RES];
@@ -47,12 +47,12 @@ ERROR MultiplyOnce(INTEGS& mul_integ, FRACTS& mul_fract, SIGNS& mul_sign) {
 //
 // The shortcut runs below make up to `limit` multiplications of the
 // accumulator by the factor and return how many they made. Each stops before
-// a multiplication it cannot make exactly as written (a carry it does not
+// a multiplication whose full result it cannot reproduce exactly (a carry it does not
 // handle, an overflow, a magnitude that would no longer change, a product
 // that becomes signless), leaving it to MultiplyOnce.
 
 // Accumulator and factor both pure fractions, the factor strictly between 0
-// and 1: of all the written steps only the fraction product f * F remains
+// and 1: of all the multiplication's steps only the fraction product f * F remains
 // (the cross terms are zeros and the product stays below 1).
 [[gnu::noinline]] uint32_t RunFractions(FRACTS& mul_fract, SIGNS& mul_sign, uint32_t limit) {
     const EXTENDED factor = mul_fract[OP_2];
@@ -80,9 +80,9 @@ ERROR MultiplyOnce(INTEGS& mul_integ, FRACTS& mul_fract, SIGNS& mul_sign) {
 
 // A factor of integer part 1, an accumulator of 1 or more with a fraction
 // below 1. With a and f the accumulator's parts and F the factor's fraction,
-// the written steps reduce to: the cross term a * F split into its units u
-// and its fraction q, s = (q + f) + f * F, the carry c = 1 when s reaches 1,
-// and the new parts a + u + c and s - c. The accumulator never drops below
+// the multiplication's steps reduce to: the cross term a * F split into its
+// units u and its fraction q, s = (q + f) + f * F, the carry c = 1 when s
+// reaches 1, and the new parts a + u + c and s - c. The accumulator never drops below
 // 1, so the sign rule has no signless case.
 struct ABOVE_ONE {
     EXTENDED factor;
@@ -130,7 +130,7 @@ void SetCross(ABOVE_ONE& run) {
 // carry selects values instead of starting a multiplication. Stops before a
 // carry of 2 and before an overflow.
 [[gnu::noinline]] uint32_t RunWithUnits(ABOVE_ONE& run, uint32_t limit) {
-    constexpr EXTENDED LARGEST = 2147483647;
+    constexpr EXTENDED LARGEST = LARGEST_INTEG;
     const EXTENDED factor = run.factor;
     EXTENDED integ = run.integ;
     EXTENDED fract = run.fract;
@@ -172,7 +172,7 @@ uint32_t RunAboveOne(INTEGS& mul_integ, FRACTS& mul_fract, SIGNS& mul_sign, uint
         if (made == limit || run.units != 0) break;
         // A carry into the integer part, unless the sum stopped short of it.
         EXTENDED sum = (run.cross_fract + run.fract) + run.fract * run.factor;
-        if (!(sum >= 1 && sum < 2) || run.integ + 1 > EXTENDED(2147483647)) break;
+        if (!(sum >= 1 && sum < 2) || run.integ + 1 > EXTENDED(LARGEST_INTEG)) break;
         run.fract = sum - 1;
         run.integ = run.integ + 1;
         SetCross(run);
@@ -185,7 +185,7 @@ uint32_t RunAboveOne(INTEGS& mul_integ, FRACTS& mul_fract, SIGNS& mul_sign, uint
 }
 
 // Make as many multiplications as a shortcut allows, up to `limit`; fewer
-// when the next one must be made as written (none when no shortcut applies
+// when the next one must be a full multiplication (none when no shortcut applies
 // to the accumulator as it is).
 uint32_t RunShortcut(INTEGS& mul_integ, FRACTS& mul_fract, SIGNS& mul_sign, uint32_t limit) {
     int32_t factor_integ = mul_integ[OP_2];
@@ -213,7 +213,7 @@ ERROR RepeatMultiplication(INTEGS& mul_integ, FRACTS& mul_fract, SIGNS& mul_sign
         uint32_t limit = left < to_hook ? left : to_hook;
         uint32_t made = RunShortcut(mul_integ, mul_fract, mul_sign, limit);
         if (made < limit) {
-            // The shortcut stopped before this multiplication: make it as written.
+            // The shortcut stopped before this multiplication: make it in full.
             int32_t old_integ = mul_integ[RES];
             EXTENDED old_fract = mul_fract[RES];
             ERROR error_code = MultiplyOnce(mul_integ, mul_fract, mul_sign);

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int MIN_BASE = 2;
-constexpr int MAX_BASE = 36;
 constexpr int PROMPT_ROW = 25;
 
 // Binary, decimal, hexadecimal and back; any other base goes to decimal.

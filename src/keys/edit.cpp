@@ -4,11 +4,9 @@
 #include "keys/edit.h"
 
 #include "platform/bios.h"
-#include "tervan.h"
+#include "screen/status.h"
 
 namespace {
-
-constexpr int MAX_FRACT_DIGITS = 11;
 
 // The line's active field: its string s, its cursor k, its length n as the
 // last refresh measured it.
@@ -68,7 +66,7 @@ void TypeInteg(CALC_STATE& state, ACTIVE& a, char d) {
 // Fraction field: the cursor moves with the text; at most 11 digits.
 void TypeFract(CALC_STATE& state, ACTIVE& a, char d) {
     if (!Overwrite(state)) OpenGap(a.s, a.k);
-    if (a.k >= MAX_FRACT_DIGITS) return;
+    if (a.k >= FRACT_DIGITS) return;
     a.s[a.k] = d;
     ++a.k;
     if (a.k > a.n) a.s[a.k] = '\0';

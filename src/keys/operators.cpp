@@ -8,10 +8,9 @@
 #include "arith/arith.h"
 #include "keys/repeat.h"
 #include "platform/backend.h"
-#include "platform/console.h"
 #include "platform/keyboard.h"
 #include "screen/errors.h"
-#include "tervan.h"
+#include "screen/status.h"
 
 namespace {
 
@@ -49,25 +48,21 @@ bool OnCalculationProgress() {
     if (CurrentBackend().NowMs() - calculation_start < notice_delay.count()) return false;
     notice_shown = true;
     HoldTypedKeys();
-    GotoXY(1, 25);
-    ClrEol();
-    Print("Calculating... (Esc cancels)");
+    ShowMessage("Calculating... (Esc cancels)");
     CurrentBackend().Present();
     return false;
 }
 
-// FinallyCalculate on the state's lines, with the notice while it runs long;
-// the notice is gone again when this returns.
+// Show "=", then FinallyCalculate on the state's lines, with the notice
+// while it runs long; the notice is gone again when this returns.
 ERROR Calculate(CALC_STATE& state) {
+    ShowEqualSign();
     calculation_start = CurrentBackend().NowMs();
     notice_shown = false;
     SetProgressHook(OnCalculationProgress);
     ERROR error_code = FinallyCalculate(state.integ, state.fract, state.num_sign, state.operation);
     SetProgressHook(nullptr);
-    if (notice_shown) {
-        GotoXY(1, 25);
-        ClrEol();
-    }
+    if (notice_shown) ClearMessage();
     return error_code;
 }
 
@@ -88,10 +83,9 @@ int OtherOperand(int l) { return l == OP_1 ? OP_2 : OP_1; }
 void SetCalculatingNoticeDelay(std::chrono::milliseconds delay) { notice_delay = delay; }
 
 void ChangeOperator(char key, int16_t* p_operation, int16_t* p_line) {
-    GotoXY(4, 12);
     for (const OPERATOR_KEY& op : OPERATORS) {
         if (key == op.key || key == op.ctrl_key) {
-            Print("%c", op.glyph);
+            ShowOperator(op.glyph);
             *p_operation = op.operation;
             break;
         }
@@ -119,8 +113,7 @@ void CalculateKey(CALC_STATE& state) {
     if (error_code == CALCULATION_CANCELLED) {
         // Nothing was calculated: the lines stay as they were.
         EraseEqualSign(state);
-        GotoXY(1, 25);
-        Print("Calculation cancelled");
+        ShowMessage("Calculation cancelled");
         return;
     }
     if (error_code != OK) {

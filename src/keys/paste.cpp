@@ -7,17 +7,15 @@
 #include <string_view>
 
 #include "number/convert.h"
-#include "platform/console.h"
+#include "screen/status.h"
 #include "platform/keyboard.h"
 #include "screen/errors.h"
-#include "tervan.h"
 
 static_assert(PASTE == SCAN_PASTE);
 
 namespace {
 
 constexpr size_t MAX_PASTE_CHARS = 100;
-constexpr size_t MAX_FRACT_DIGITS = 11;
 
 // A pasted number split into its parts; the digits point into the paste.
 struct PASTED_NUMBER {
@@ -35,7 +33,7 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 bool IsDigitOf(char c, int base) {
-    int value = 36;
+    int value = MAX_BASE;
     if (c >= '0' && c <= '9') value = c - '0';
     else if (c >= 'A' && c <= 'Z') value = c - 'A' + 10;
     else if (c >= 'a' && c <= 'z') value = c - 'a' + 10;
@@ -59,14 +57,12 @@ bool ParseNumber(std::string_view text, int base, PASTED_NUMBER& number) {
     if (integer.empty() && fraction.empty()) return false;
     while (!integer.empty() && integer.front() == '0') integer.remove_prefix(1);
     number.integer = integer;
-    number.fraction = fraction.substr(0, MAX_FRACT_DIGITS);
+    number.fraction = fraction.substr(0, FRACT_DIGITS);
     return true;
 }
 
 void RefusePaste(int base) {
-    GotoXY(1, 25);
-    ClrEol();
-    Print("Pasted text is not a number in base %d", base);
+    ShowMessage("Pasted text is not a number in base %d", base);
     Beep();
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/bios.h"
 #include "platform/console.h"
+#include "screen/status.h"
 #include "platform/keyboard.h"
 #include "number/state.h"
 
@@ -24,17 +25,13 @@ constexpr uint8_t ENTER_CHAR = 13;
 // The count typed at the prompt, or 8 (with a notice) when it is missing or
 // outside 1..99. The count is read as a "%d" scan reads it.
 int ReadCount(std::array<char, 5>& repeat_str) {
-    GotoXY(1, 25);
-    ClrEol();
-    Print("How many times to repeat (1-99)? ");
+    ShowMessage("How many times to repeat (1-99)? ");
     LineInput(repeat_str);
     int repeat_num = 0;
     if (ScanDecimal(LineText(repeat_str), &repeat_num) && repeat_num >= 1 && repeat_num <= MAX_COUNT) {
         return repeat_num;
     }
-    GotoXY(1, 25);
-    ClrEol();
-    Print("%sUsing default (8). ", repeat_str[1] > 0 ? "Illegal value; " : "");
+    ShowMessage("%sUsing default (8). ", repeat_str[1] > 0 ? "Illegal value; " : "");
     return DEFAULT_COUNT;
 }
 

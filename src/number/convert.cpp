@@ -10,10 +10,6 @@
 
 namespace {
 
-constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max();
-constexpr int kFracDigits = 11;  // fraction positions rendered
-constexpr int kMinBase = 2;
-constexpr int kMaxBase = 36;
 // Makes every fraction divisor slightly smaller, so that a remainder lying
 // just below a digit boundary gives the higher digit (0.1 typed in base 10
 // must come back as 1, not as 0999...). The double constant, widened.
@@ -103,7 +99,7 @@ ERROR ToIntDecimal(std::string_view in_integer, int in_base, int32_t* p_integ) {
         // Equal to testing the wrapping multiples old * 1 .. old * base + digit
         // for a drop below old: both fail exactly when the value passes 2^31 - 1.
         const int64_t next = int64_t{*p_integ} * in_base + digit;
-        if (next > kIntMax) return OUT_OF_BOUNDS;
+        if (next > LARGEST_INTEG) return OUT_OF_BOUNDS;
         *p_integ = static_cast<int32_t>(next);
     }
     return OK;
@@ -133,7 +129,7 @@ ERROR CheckAlter(const NUMBER& number, int8_t base) {
 }
 
 void FromIntDecimal(int32_t integ, int out_base, DIGITS& out_integer, char location_flag_status) {
-    const int base = std::clamp(out_base, kMinBase, kMaxBase);
+    const int base = std::clamp(out_base, MIN_BASE, MAX_BASE);
     // Below 0 is outside the integer part's range; it shows as 0.
     auto value = static_cast<uint32_t>(std::max(integ, 0));
     std::array<char, NUM_SIZE> text{};
@@ -148,11 +144,11 @@ void FromIntDecimal(int32_t integ, int out_base, DIGITS& out_integer, char locat
 }
 
 int32_t FromFracDecimal(EXTENDED fract, int out_base, DIGITS& out_fraction, int8_t trailing_zeroes) {
-    const int base = std::clamp(out_base, kMinBase, kMaxBase);
-    std::array<int, kFracDigits> digits{};
+    const int base = std::clamp(out_base, MIN_BASE, MAX_BASE);
+    std::array<int, FRACT_DIGITS> digits{};
     int32_t int_flow = 0;
     PLACE_VALUE place;
-    for (int out = 0; out < kFracDigits; ++out) {
+    for (int out = 0; out < FRACT_DIGITS; ++out) {
         NextPlace(place, base);
         const EXTENDED p = place.value;
         const int8_t out_dig = LowByte(TruncToInt32(fract / (p - kDivisorBias)));
@@ -169,10 +165,10 @@ int32_t FromFracDecimal(EXTENDED fract, int out_base, DIGITS& out_fraction, int8
         digits[static_cast<size_t>(out)] = digit;
     }
     // Drop the zeros at the end, keep as many as were typed, at most eleven digits.
-    int last = kFracDigits - 1;
+    int last = FRACT_DIGITS - 1;
     while (last >= 1 && digits[static_cast<size_t>(last)] == 0) --last;
-    const int end = std::min(last + 1 + std::max<int>(trailing_zeroes, 0), kFracDigits);
-    std::array<char, kFracDigits> text{};
+    const int end = std::min(last + 1 + std::max<int>(trailing_zeroes, 0), FRACT_DIGITS);
+    std::array<char, FRACT_DIGITS> text{};
     for (int i = 0; i < end; ++i) text[static_cast<size_t>(i)] = DigitChar(digits[static_cast<size_t>(i)]);
     WriteDigits(std::string_view(text.data(), static_cast<size_t>(end)), out_fraction);
     return int_flow;
@@ -189,14 +185,14 @@ void RenderNumber(int32_t integ, EXTENDED fract, int base, NUMBER& number, int8_
                   char location_flag_status) {
     const int32_t int_flow = FromFracDecimal(fract, base, number[FRACT], trailing_zeroes);
     const int64_t shown = int64_t{integ} + int_flow;
-    if (shown <= kIntMax) {
+    if (shown <= LARGEST_INTEG) {
         FromIntDecimal(static_cast<int32_t>(shown), base, number[INTEG], location_flag_status);
         return;
     }
     // The carry would pass the largest integer part. Show the largest value
     // the two fields can hold, which is still not above the stored value.
-    FromIntDecimal(kIntMax, base, number[INTEG], location_flag_status);
-    std::array<char, kFracDigits> highest;
-    highest.fill(DigitChar(std::clamp(base, kMinBase, kMaxBase) - 1));
+    FromIntDecimal(LARGEST_INTEG, base, number[INTEG], location_flag_status);
+    std::array<char, FRACT_DIGITS> highest;
+    highest.fill(DigitChar(std::clamp(base, MIN_BASE, MAX_BASE) - 1));
     WriteDigits(std::string_view(highest.data(), highest.size()), number[FRACT]);
 }

@@ -53,6 +53,13 @@ enum KEYS : int16_t {
     PASTE = 240  // not a PC key: a paste from the terminal, its text with the keyboard
 };
 
+// The limits of a line's value: its integer part (in every base), the bases,
+// the fraction digits it holds and shows.
+constexpr int32_t LARGEST_INTEG = 2147483647;
+constexpr int MIN_BASE = 2;
+constexpr int MAX_BASE = 36;
+constexpr int FRACT_DIGITS = 11;
+
 constexpr int NUM_LINES = 3;
 constexpr int NUM_SIZE = 33;  // digit string buffer: 32 characters and NUL
 

@@ -980,13 +980,19 @@ bool TerminalOpen(std::string& error) {
         error = "cannot initialise the terminal";
         return false;
     }
+    // Signals wait while the way out is being made ready: the restore
+    // sequences, then our modes and their copy for after a suspension.
+    sigset_t all{}, before{};
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
     BuildSequences();
-    taken = 1;  // every way out restores from here on
     raw();
     noecho();
     nonl();
-    typeahead(-1);
     tcgetattr(STDIN_FILENO, &tty.raw_termios);
+    taken = 1;  // every way out restores from here on
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    typeahead(-1);
     if (has_colors() && start_color() != ERR) {
         tty.colours = true;
         tty.default_colours = use_default_colors() != ERR;

@@ -4,12 +4,9 @@
 #include <string>
 
 #include "number/convert.h"
-#include "platform/console.h"
-#include "tervan.h"
+#include "screen/status.h"
 
 namespace {
-
-constexpr int32_t LARGEST_INTEG = 2147483647;
 
 // The highest digit of a base: '1' for 2, '9' for 10, 'A' for 11, 'Z' for 36.
 char HighestDigit(int base) {
@@ -59,9 +56,7 @@ std::string ErrorMessage(int16_t error_code, int base, char digit) {
 // written like every other one; the console drops what passes column 80 of
 // row 25, so the message is cut there and the screen never scrolls.
 void HandleError(int16_t error_code, int base, char digit, int8_t* p_locate) {
-    GotoXY(1, 25);
-    ClrEol();
-    Print("%s", ErrorMessage(error_code, base, digit));
+    ShowMessage("%s", ErrorMessage(error_code, base, digit));
     if (error_code == ILLEGAL_DIGITS || error_code == OUT_OF_BOUNDS) StepBack(p_locate);
     Beep();
 }

@@ -3,6 +3,7 @@
 #include "screen/mainscreen.h"
 
 #include "platform/console.h"
+#include "screen/status.h"
 
 namespace {
 
@@ -72,8 +73,8 @@ void DrawScreen(int16_t operation, char equal_sign_status) {
         DrawWin(14, r, 64, r + 2, 50, r + 1, ".");
         DrawWin(73, r, 78, r + 2, 66, r + 1, "@ base   10");
     }
-    DrawWin(2, 11, 6, 13, 4, 12, OperatorGlyph(operation));
-    DrawWin(2, 14, 6, 16, 4, 15, equal_sign_status != 0 ? "=" : " ");
+    DrawWin(2, 11, 6, 13, OPERATOR_X, OPERATOR_Y, OperatorGlyph(operation));
+    DrawWin(2, 14, 6, 16, EQUAL_X, EQUAL_Y, equal_sign_status != 0 ? "=" : " ");
     GotoXY(1, 19);
     Print(LEGEND);
 }

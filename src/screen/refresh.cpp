@@ -7,7 +7,7 @@
 #include "number/convert.h"
 #include "platform/console.h"
 #include "screen/errors.h"
-#include "tervan.h"
+#include "screen/status.h"
 
 namespace {
 

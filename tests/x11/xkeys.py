@@ -221,7 +221,7 @@ def start_display(work):
         if os.path.exists('/tmp/.X%d-lock' % number) or os.path.exists('/tmp/.X11-unix/X%d' % number):
             continue
         log = open(os.path.join(work, 'xvfb.log'), 'w')
-        server = subprocess.Popen(['Xvfb', ':%d' % number, '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+        server = subprocess.Popen(['Xvfb', ':%d' % number, '-screen', '0', '1280x1024x24', '-nolisten', 'tcp', '-noreset'],
                                   stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
         deadline = time.time() + START_TIMEOUT
         while time.time() < deadline and server.poll() is None:

@@ -1,0 +1,36 @@
+// The message row, the "=" cell, the operator cell, the beep.
+#include "screen/status.h"
+
+#include "platform/speaker.h"
+
+void ClearMessage() {
+    GotoXY(1, MESSAGE_ROW);
+    ClrEol();
+}
+
+void ShowEqualSign() {
+    GotoXY(EQUAL_X, EQUAL_Y);
+    Print("=");
+}
+
+void EraseEqualSign(CALC_STATE& state) {
+    GotoXY(EQUAL_X, EQUAL_Y);
+    Print(" ");
+    ClearFlag(state, OP_1, EQUAL_SIGN_DISPLAY);
+}
+
+void ShowOperator(char glyph) {
+    GotoXY(OPERATOR_X, OPERATOR_Y);
+    Print("%c", glyph);
+}
+
+void Beep() {
+    Sound(200);
+    Delay(70);
+    NoSound();
+}
+
+void RefuseResultEdit() {
+    ShowMessage("Result line may not be edited");
+    Beep();
+}

@@ -1,0 +1,32 @@
+// The cells that many keys write: the message row, the "=" cell and the
+// operator cell; the beep, and the refusal to edit the result line.
+#pragma once
+
+#include <string_view>
+
+#include "number/state.h"
+#include "platform/console.h"
+
+constexpr int MESSAGE_ROW = 25;
+constexpr int OPERATOR_X = 4;
+constexpr int OPERATOR_Y = 12;
+constexpr int EQUAL_X = 4;
+constexpr int EQUAL_Y = 15;
+
+// Blank the message row; the cursor stays at its start.
+void ClearMessage();
+// Blank the message row and write the message there (Print's formats).
+template <class... ARGS>
+void ShowMessage(std::string_view format, const ARGS&... args) {
+    ClearMessage();
+    Print(format, args...);
+}
+
+void ShowEqualSign();
+// Blank the "=" cell and forget that it shows.
+void EraseEqualSign(CALC_STATE& state);
+void ShowOperator(char glyph);  // code page 437
+
+void Beep();
+// Say that the result line may not be edited, and beep.
+void RefuseResultEdit();
