@@ -38,7 +38,7 @@ struct POWER_CASE {
     const char* name;
     int32_t base_integ;
     EXTENDED base_fract;
-    int16_t base_sign;
+    SIGN base_sign;
     int32_t exponent;
 };
 

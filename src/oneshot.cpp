@@ -25,7 +25,7 @@ constexpr size_t MAX_LINE = 4096;
 // its base but not yet read.
 struct OPERAND {
     bool invert = false;  // written "inv A"
-    int16_t sign = POS;   // SIGN
+    SIGN sign = POS;
     std::string_view integer;
     std::string_view fraction;
     int base = 10;
@@ -289,14 +289,14 @@ EVAL_RESULT Evaluate(std::string_view expression, const EVAL_OPTIONS& options) {
     }
     CALC_STATE state;
     InitState(state);
-    state.num_case = options.num_case;
+    state.num_case = static_cast<CASE>(options.num_case);
     // A alone is the calculator's copy of the second operand into the result.
     if (EVAL_RESULT r = LoadOperand(state, e.has_b ? OP_1 : OP_2, e.a, options); r.status != EVAL_OK) return r;
     if (e.has_b) {
         if (EVAL_RESULT r = LoadOperand(state, OP_2, e.b, options); r.status != EVAL_OK) return r;
     }
     state.base[RES] = static_cast<int8_t>(e.result_base != 0 ? e.result_base : e.a.base);
-    const ERROR code = FinallyCalculate(state.integ, state.fract, state.num_sign, e.operation);
+    const ERROR code = FinallyCalculate(state.integ, state.fract, state.num_sign, static_cast<OPER>(e.operation));
     if (code != OK) return Failed(code, state.base[RES], options);
     RenderLine(state, RES);
     return EVAL_RESULT{EVAL_OK, LineText(state, RES)};

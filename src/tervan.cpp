@@ -38,9 +38,12 @@ char EqualSignStatus(const CALC_STATE& state) { return HasFlag(state, OP_1, EQUA
 // after it: Esc s 9 is Shift-F9, Esc Esc s 7 Alt+Shift-F7. (A terminal's own
 // fast ESC prefix is Alt already.) The prefix holds for a second after its
 // last key; a key after that is itself.
-int esc_prefix = 0;
-bool esc_shift = false;
-int64_t last_esc_ms = 0;
+struct ESC_PREFIX {
+    int count = 0;  // Escs typed, up to MAX_ESC_PREFIX
+    bool shift = false;
+    int64_t last_ms = 0;  // when its last key came
+};
+ESC_PREFIX esc;
 
 constexpr int MAX_ESC_PREFIX = 3;
 constexpr int64_t ESC_PREFIX_MS = 1000;
@@ -84,9 +87,9 @@ HANDLER ByteHandler(uint8_t main_byte) {
     case 1: case 4: case 14: case 16: case 18: case 19:
     case ' ': case '$': case '*': case '+': case '-': case '/': case '^':
         return OperatorKey;
-    case 8: return BackspaceKey;
-    case 9: case '.': return SwitchField;
-    case 13: return EnterKey;
+    case BACKSPACE_CHAR: return BackspaceKey;
+    case TAB_CHAR: case '.': return SwitchField;
+    case ENTER_CHAR: return EnterKey;
     case '=': return CalculateKey;
     default:
         return IsDigitKey(main_byte) ? DigitEntry : nullptr;
@@ -136,9 +139,7 @@ HANDLER ScanHandler(int16_t aux_byte) {
 }
 
 void StartUp(CALC_STATE& state) {
-    esc_prefix = 0;
-    esc_shift = false;
-    last_esc_ms = 0;
+    esc = ESC_PREFIX{};
     InitState(state);
     DrawScreen(state.operation, EqualSignStatus(state));
     SetFlag(state, OP_1, OVERWRITE);
@@ -149,30 +150,28 @@ void HandleKey(CALC_STATE& state) {
     ClearMessage();
     if (state.main_byte == 0) state.aux_byte = GetKeyByte();
     int64_t now = CurrentBackend().NowMs();
-    int prefix = now - last_esc_ms <= ESC_PREFIX_MS ? esc_prefix : 0;
-    bool shift = prefix > 0 && esc_shift;
-    esc_prefix = 0;
-    esc_shift = false;
-    if (state.main_byte == 27) {
-        esc_prefix = prefix < MAX_ESC_PREFIX ? prefix + 1 : MAX_ESC_PREFIX;
-        esc_shift = shift;
-        last_esc_ms = now;
+    int prefix = now - esc.last_ms <= ESC_PREFIX_MS ? esc.count : 0;
+    bool shift = prefix > 0 && esc.shift;
+    esc = ESC_PREFIX{0, false, esc.last_ms};
+    if (state.main_byte == ESC_CHAR) {
+        esc = ESC_PREFIX{prefix < MAX_ESC_PREFIX ? prefix + 1 : MAX_ESC_PREFIX, shift, now};
         return;
     }
     if (prefix > 0 && !shift && (state.main_byte == 's' || state.main_byte == 'S')) {
-        esc_prefix = prefix;
-        esc_shift = true;
-        last_esc_ms = now;
+        esc = ESC_PREFIX{prefix, true, now};
         return;
     }
     if (prefix > 0) ApplyEscPrefix(state, prefix, shift);
+    state.key_shift = ShiftState();
+    state.key_make = LastMakeCode();
     HANDLER handler = state.main_byte == 0 ? ScanHandler(state.aux_byte) : ByteHandler(state.main_byte);
     if (handler != nullptr) handler(state);
 }
 
-void MainLoop(CALC_STATE& state) {
+void MainLoop(CALC_STATE& state, const LOOP_HOOK& after_refresh) {
     while (!HasFlag(state, OP_1, QUIT)) {
         RefreshLines(state);
+        if (after_refresh && !after_refresh(state)) return;
         HandleKey(state);
     }
 }
@@ -209,7 +208,7 @@ int TervanMain(int argc, char** argv) {
         return 1;
     }
     SetBackend(&TerminalBackend());
-    ConsoleReset();
+    PlatformReset();
     CALC_STATE state;
     StartUp(state);
     MainLoop(state);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "number/state.h"
 
@@ -16,7 +17,11 @@ HANDLER ScanHandler(int16_t aux_byte);
 void StartUp(CALC_STATE& state);
 // Read one key, clear the message line and dispatch the key.
 void HandleKey(CALC_STATE& state);
-void MainLoop(CALC_STATE& state);
+// Refresh and handle keys until Alt-F10. A hook, when given, runs after
+// every refresh (where the program waits for a key); false from it ends the
+// loop there.
+using LOOP_HOOK = std::function<bool(const CALC_STATE& state)>;
+void MainLoop(CALC_STATE& state, const LOOP_HOOK& after_refresh = nullptr);
 
 void Quit(CALC_STATE& state);  // Alt-F10
 

@@ -30,7 +30,7 @@ struct LINES {
 constexpr int32_t STALE_INTEG = 777;
 constexpr EXTENDED STALE_FRACT = 0.125_ext;
 
-LINES Operands(int32_t i1, EXTENDED f1, int16_t s1, int32_t i2, EXTENDED f2, int16_t s2) {
+LINES Operands(int32_t i1, EXTENDED f1, SIGN s1, int32_t i2, EXTENDED f2, SIGN s2) {
     return {{i1, i2, STALE_INTEG}, {f1, f2, STALE_FRACT}, {s1, s2, NEG}};
 }
 
@@ -114,16 +114,16 @@ struct CALC_CASE {
     const char* label;
     int32_t integ1;
     EXTENDED fract1;
-    int16_t sign1;
-    int16_t operation;
+    SIGN sign1;
+    OPER operation;
     int32_t integ2;
     EXTENDED fract2;
-    int16_t sign2;
+    SIGN sign2;
     ERROR error;
     int32_t integ;
     EXTENDED fract_low;
     EXTENDED fract_high;
-    int16_t sign;
+    SIGN sign;
 };
 
 // The interval of fractions that show as the given 11 digits.
@@ -293,7 +293,7 @@ TEST(Dispatcher, EdgeCases) {
         {"-8 root 1", 8, 0, NEG, ROT, 1, 0, POS, OK, 8, 0, 0, NEG},
         {"-8 root 3", 8, 0, NEG, ROT, 3, 0, POS, ROOT_OF_NEGATIVE, 0, 0, 0, POS},
         {"root 0", 8, 0, POS, ROT, 0, 0, POS, DIVISION_BY_ZERO, 0, 0, 0, POS},
-        {"an unknown operator does nothing", 1, 0, POS, 42, 2, 0, POS, OK, STALE_INTEG, STALE_FRACT,
+        {"an unknown operator does nothing", 1, 0, POS, static_cast<OPER>(42), 2, 0, POS, OK, STALE_INTEG, STALE_FRACT,
          STALE_FRACT, NEG},
     });
     // 27 root 3 is 3 within the rounding of 1/3.
@@ -303,7 +303,7 @@ TEST(Dispatcher, EdgeCases) {
 }
 
 TEST(Dispatcher, WritesNothingOnTheScreen) {
-    for (int16_t operation : {NUL, ADD, DIV, POW}) {
+    for (OPER operation : {NUL, ADD, DIV, POW}) {
         SCOPED_TRACE(operation);
         ConsoleReset();
         const TEXT_SCREEN before = Screen();
@@ -367,7 +367,7 @@ struct BASE {
     const char* label;
     int32_t integ;
     EXTENDED fract;
-    int16_t sign;
+    SIGN sign;
 };
 
 TEST(Power, RepetitionMatchesMultiplyingEveryTime) {
@@ -406,7 +406,7 @@ TEST(Power, RepetitionMatchesMultiplyingEveryTime) {
     struct EXPONENT {
         int32_t integ;
         EXTENDED fract;
-        int16_t sign;
+        SIGN sign;
     };
     const EXPONENT exponents[] = {
         {0, 0, POS},     {1, 0, POS},     {2, 0, POS},     {3, 0, NEG},     {7, 0, POS},
@@ -430,7 +430,7 @@ TEST(Power, LongestExponentsThatCycle) {
         int32_t exponent;
         int32_t integ;
         EXTENDED fract;
-        int16_t sign;
+        SIGN sign;
     };
     const LONG_CASE cases[] = {
         {"1", {"1", 1, 0, POS}, LARGEST, 1, 0, POS},
@@ -458,9 +458,9 @@ TEST(Power, UnderflowIsGradualAndEndsInZero) {
     const EXTENDED smallest = FromBits({false, 0, 1});
     struct UNDERFLOW_CASE {
         const char* label;
-        int16_t base_sign;
+        SIGN base_sign;
         int32_t exponent;
-        int16_t exponent_sign;
+        SIGN exponent_sign;
         ERROR error;
         EXTENDED fract;
     };

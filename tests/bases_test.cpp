@@ -17,7 +17,7 @@ using BASES = std::array<int, NUM_LINES>;
 
 // Put a value on line l before the first refresh renders it, with the
 // integer cursor away from its anchor (leftmost digit, come from the left).
-void SetLine(Harness& h, int l, int base, int32_t integ, EXTENDED fract = 0.0_ext, int16_t sign = POS) {
+void SetLine(Harness& h, int l, int base, int32_t integ, EXTENDED fract = 0.0_ext, SIGN sign = POS) {
     h.state.base[l] = static_cast<int8_t>(base);
     h.state.integ[l] = integ;
     h.state.fract[l] = fract;
@@ -81,7 +81,7 @@ TEST(BaseRotation, F7AndCtrlF7StepTheCurrentLine) {
         Harness h;
         SetBases(h, {7, 7, 7});
         SetLine(h, c.line, c.from, 1000);
-        h.state.line = static_cast<int16_t>(c.line);
+        h.state.line = static_cast<LINE>(c.line);
         h.Press(c.key).Run();
         BASES expected = {7, 7, 7};
         expected[c.line] = c.to;
@@ -258,7 +258,7 @@ TEST(AlterBase, RereadsTheDigitsInTheNewBase) {
     for (int line : {OP_1, RES}) {
         Harness h;
         SetLine(h, line, 8, 0777, 0.5_ext);  // shown as 777.4
-        h.state.line = static_cast<int16_t>(line);
+        h.state.line = static_cast<LINE>(line);
         h.state.inv_integ[line] = 5;
         ShowEqualSign(h);
         Answer(h.Press(Ext(cF5)), "10").Run();

@@ -60,14 +60,13 @@ TEST(Dispatch, EveryScanCodeReachesItsHandlerOrNone) {
     }
 }
 
-// Everything but the last key bytes, which every key changes.
-bool SameState(const CALC_STATE& a, const CALC_STATE& b) {
-    return a.base == b.base && a.num == b.num && a.numlen == b.numlen && a.locate == b.locate &&
-           a.coord == b.coord && a.num_sign == b.num_sign && a.num_sign_char == b.num_sign_char &&
-           a.field == b.field && a.integ == b.integ && a.fract == b.fract && a.old_integ == b.old_integ &&
-           a.old_fract == b.old_fract && a.inv_integ == b.inv_integ && a.inv_fract == b.inv_fract &&
-           a.trailing_zeroes == b.trailing_zeroes && a.old_trailing_zeroes == b.old_trailing_zeroes &&
-           a.flags == b.flags && a.line == b.line && a.operation == b.operation && a.num_case == b.num_case;
+// Everything but the key being handled, which every key changes.
+bool SameState(CALC_STATE a, const CALC_STATE& b) {
+    a.main_byte = b.main_byte;
+    a.aux_byte = b.aux_byte;
+    a.key_shift = b.key_shift;
+    a.key_make = b.key_make;
+    return a == b;
 }
 
 TEST(Dispatch, UnmappedKeysLeaveNoTrace) {

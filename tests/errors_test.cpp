@@ -63,7 +63,7 @@ void Scribble() {
 TEST(HandleError, MessagesNameTheBaseItsHighestDigitAndItsBound) {
     Harness h;
     for (const BASE_CASE& b : BASES) {
-        for (int16_t code : {DIGIT_OUT_OF_RANGE, ILLEGAL_DIGITS, NUMBER_OUT_OF_RANGE, OUT_OF_BOUNDS, RESULT_TOO_BIG}) {
+        for (ERROR code : {DIGIT_OUT_OF_RANGE, ILLEGAL_DIGITS, NUMBER_OUT_OF_RANGE, OUT_OF_BOUNDS, RESULT_TOO_BIG}) {
             Scribble();
             int8_t locate = 3;
             int sounds = h.backend.sounds;
@@ -77,7 +77,7 @@ TEST(HandleError, MessagesNameTheBaseItsHighestDigitAndItsBound) {
 
 TEST(HandleError, FixedTextsAndSilentCodes) {
     const struct {
-        int16_t code;
+        ERROR code;
         std::string text;
     } cases[] = {
         {DIVISION_BY_ZERO, "Naughty. Trying to divide by zero, aren't we?"},
@@ -85,7 +85,7 @@ TEST(HandleError, FixedTextsAndSilentCodes) {
         {ROOT_OF_NEGATIVE, "You are attemping to root a number below zero, take care you don't freeze..."},
         {OK, ""},
         {ILLEGAL_BASE, ""},
-        {42, ""},
+        {static_cast<ERROR>(42), ""},
     };
     Harness h;
     for (const auto& c : cases) {
@@ -105,7 +105,7 @@ TEST(HandleError, OnlyTheTwoDigitRejectionsStepTheCursorBack) {
     Harness h;
     for (int16_t code = OK; code <= ROOT_OF_NEGATIVE; ++code) {
         int8_t locate = 4;
-        HandleError(code, 10, '7', &locate);
+        HandleError(static_cast<ERROR>(code), 10, '7', &locate);
         bool steps = code == ILLEGAL_DIGITS || code == OUT_OF_BOUNDS;
         EXPECT_EQ(locate, steps ? 3 : 4) << "code " << code;
     }

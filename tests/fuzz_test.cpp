@@ -197,11 +197,11 @@ TEST(CheckInvariants, SeesBrokenFlagsSlotsAndCells) {
         {"unassigned bit", [](CALC_STATE& s) { s.flags[OP_2] |= 0x0020; }},
         {"slot on another line", [](CALC_STATE& s) { s.line = OP_2; }},
         {"slot without Left", [](CALC_STATE& s) { ClearFlag(s, OP_1, COME_FROM_LEFT); }},
-        {"operation unknown", [](CALC_STATE& s) { s.operation = 7; }},
+        {"operation unknown", [](CALC_STATE& s) { s.operation = static_cast<OPER>(7); }},
         {"operator cell", [](CALC_STATE& s) { s.operation = MUL; }},
         {"equal-sign cell", [](CALC_STATE& s) { SetFlag(s, OP_1, EQUAL_SIGN_DISPLAY); }},
         {"trailing zeros", [](CALC_STATE& s) { s.trailing_zeroes[RES] = 12; }},
-        {"case", [](CALC_STATE& s) { s.num_case = 3; }},
+        {"case", [](CALC_STATE& s) { s.num_case = static_cast<CASE>(3); }},
     };
     for (const auto& c : cases) {
         Harness h;

@@ -212,21 +212,6 @@ struct NAV_ROW {
     std::array<std::string_view, 4> forms;
 };
 
-std::string NavName(int16_t key) {
-    switch (key) {
-    case Home: return "Home";
-    case UpArr: return "Up";
-    case PgUp: return "PgUp";
-    case LtArr: return "Left";
-    case RtArr: return "Right";
-    case End: return "End";
-    case DnArr: return "Down";
-    case PgDn: return "PgDn";
-    case Ins: return "Ins";
-    default: return "Del";
-    }
-}
-
 constexpr NAV_ROW NAV_ROWS[] = {
     {"xterm", FAMILY_XTERM, Home, 119, 151, {"\x1b[H", "\x1b[1;2H", "\x1b[1;5H", "\x1b[1;3H"}},
     {"xterm", FAMILY_XTERM, UpArr, 141, 152, {"\x1b[A", "\x1b[1;2A", "\x1b[1;5A", "\x1b[1;3A"}},
@@ -433,7 +418,7 @@ std::vector<KEY_ROW> AllKeyRows() {
         const std::array<PC_KEY, 4> keys = {Scan(row.key), Scan(row.key, S), Scan(row.ctrl, C), Scan(row.alt, A)};
         for (int form = 0; form < 4; ++form) {
             if (row.forms[form].empty()) continue;
-            std::string label = std::string(row.terminal) + " " + std::string(FORM_NAMES[form]) + NavName(row.key);
+            std::string label = std::string(row.terminal) + " " + std::string(FORM_NAMES[form]) + KeyName(Scan(row.key));
             rows.push_back({label, row.forms[form], keys[form], row.family});
         }
     }

@@ -70,13 +70,13 @@ TEST(MainScreen, BaseLabelBeforeTheFirstRefresh) {
 }
 
 struct OPERATOR_GLYPH {
-    int16_t operation;
+    OPER operation;
     uint8_t glyph;
 };
 
 TEST(MainScreen, RedrawShowsTheOperatorGlyphAndTheEqualSign) {
     const OPERATOR_GLYPH table[] = {{NUL, ' '},  {ADD, '+'},  {SUB, '-'},  {MUL, '*'},
-                                    {DIV, '/'},  {POW, 0x1E}, {ROT, 0xFB}, {99, ' '}};
+                                    {DIV, '/'},  {POW, 0x1E}, {ROT, 0xFB}, {static_cast<OPER>(99), ' '}};
     Harness h;
     for (const OPERATOR_GLYPH& row : table) {
         DrawScreen(row.operation, 1);

@@ -25,7 +25,7 @@ uint8_t EqualCell() { return CellAt(4, 15).ch; }
 std::string Digits(const Harness& h, int l, int f) { return std::string(DigitView(h.state.num[l][f])); }
 
 EXTENDED Value(const Harness& h, int l) {
-    return h.state.num_sign[l] * (h.state.integ[l] + h.state.fract[l]);
+    return static_cast<int16_t>(h.state.num_sign[l]) * (h.state.integ[l] + h.state.fract[l]);
 }
 
 bool EqualShown(const Harness& h) { return HasFlag(h.state, OP_1, EQUAL_SIGN_DISPLAY) && EqualCell() == '='; }

@@ -17,9 +17,7 @@ protected:
     HeadlessBackend backend;
     void SetUp() override {
         SetBackend(&backend);
-        ConsoleReset();
-        TypeAheadClear();
-        KeyboardReset();
+        PlatformReset();
     }
     void TearDown() override { SetBackend(nullptr); }
 };
@@ -102,6 +100,34 @@ TEST_F(Platform, LineInputLimitsEraseAndEnd) {
         EXPECT_EQ(WhereX(), 1 + static_cast<int>(c.text.size())) << c.label;
         EXPECT_TRUE(backend.keys.empty()) << c.label;
     }
+}
+
+TEST(KeyName, NamesKeysForTheKeyLog) {
+    const struct {
+        PC_KEY key;
+        const char* name;
+    } cases[] = {
+        {{13, 0, 0, MAKE_ENTER}, "Enter"},
+        {{13, 0, SHIFT_CTRL, MAKE_M}, "Ctrl-M"},
+        {{8, 0, 0, 0}, "Backspace"},
+        {{9, 0, 0, 0}, "Tab"},
+        {{27, 0, 0, 0}, "Esc"},
+        {{3, 0, SHIFT_CTRL, 0}, "Ctrl-C"},
+        {{'7', 0, 0, 0}, "'7'"},
+        {{0x82, 0, 0, 0}, "byte 130"},
+        {{0, F1, 0, 0}, "F1"},
+        {{0, sF6, SHIFT_LEFT, 0}, "Shift-F6"},
+        {{0, cF7, SHIFT_CTRL | SHIFT_LEFT, 0}, "Shift-Ctrl-F7"},
+        {{0, aF10, SHIFT_ALT, 0}, "Alt-F10"},
+        {{0, Home, SHIFT_RIGHT, 0}, "Shift-Home"},
+        {{0, DnArr, 0, 0}, "Down"},
+        {{0, Del, 0, 0}, "Del"},
+        {{0, alt1, SHIFT_ALT, 0}, "Alt-1"},
+        {{0, SCAN_PASTE, 0, 0}, "paste"},
+        {{0, 74, 0, 0}, "scan 74"},
+        {{0, 133, 0, 0}, "scan 133"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(KeyName(c.key), c.name);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ void Base2Full(CALC_STATE& s) {
     s.base[OP_1] = 2;
     s.integ[OP_1] = 2147483647;
 }
-void Hex(CALC_STATE& s, int32_t integ, int16_t num_case) {
+void Hex(CALC_STATE& s, int32_t integ, CASE num_case) {
     s.base[OP_1] = 16;
     s.integ[OP_1] = integ;
     s.fract[OP_1] = 0.6875_ext;  // 0.B
@@ -119,7 +119,7 @@ TEST(RefreshLines, CarryOverTheLargestIntegerStaysInTheFrame) {
 TEST(RefreshLines, AnchorsAndClampsTheActiveCursor) {
     const struct {
         const char* name;
-        int16_t field;
+        FIELD field;
         int8_t locate_integ;
         int8_t locate_fract;
         bool anchor;

@@ -30,10 +30,13 @@ ERROR CalcAddition(INTEGS& integ, FRACTS& fract, SIGNS& sign) {
         sign[RES] = sign[OP_1];
         return OK;
     }
-    EXTENDED temp_fract = sign[OP_1] * fract[OP_1] + sign[OP_2] * fract[OP_2];
-    int32_t temp_integ = WrapAdd(WrapMul(sign[OP_1], integ[OP_1]), WrapMul(sign[OP_2], integ[OP_2]));
-    int16_t si = temp_integ < 0 ? NEG : POS;
-    int16_t sf = temp_fract < 0 ? NEG : POS;
+    // The signs as the numbers -1 and 1.
+    const int16_t s1 = sign[OP_1];
+    const int16_t s2 = sign[OP_2];
+    EXTENDED temp_fract = s1 * fract[OP_1] + s2 * fract[OP_2];
+    int32_t temp_integ = WrapAdd(WrapMul(s1, integ[OP_1]), WrapMul(s2, integ[OP_2]));
+    SIGN si = temp_integ < 0 ? NEG : POS;
+    SIGN sf = temp_fract < 0 ? NEG : POS;
     if (sf == si || temp_integ == 0 || temp_fract == 0) {
         fract[RES] = Fabs(temp_fract);
         integ[RES] = Magnitude(temp_integ);
@@ -41,7 +44,7 @@ ERROR CalcAddition(INTEGS& integ, FRACTS& fract, SIGNS& sign) {
         return OK;
     }
     // Both parts non-zero and of opposite signs: borrow one unit.
-    fract[RES] = Fabs(temp_fract + static_cast<EXTENDED>(si));
+    fract[RES] = Fabs(temp_fract + static_cast<EXTENDED>(static_cast<int16_t>(si)));
     integ[RES] = Magnitude(WrapAdd(temp_integ, -si));
     sign[RES] = si;
     return OK;
@@ -98,7 +101,7 @@ ERROR Inverse(int32_t* p_integ, EXTENDED* p_fract) {
 
 // Compute RES by the operator, and give OP_2 back as it came:
 // subtraction, division and root change it for the duration of the call.
-ERROR FinallyCalculate(INTEGS& integ, FRACTS& fract, SIGNS& sign, int16_t operation) {
+ERROR FinallyCalculate(INTEGS& integ, FRACTS& fract, SIGNS& sign, OPER operation) {
     int32_t old_integ = integ[OP_2];
     EXTENDED old_fract = fract[OP_2];
     ERROR error_code = OK;
@@ -112,9 +115,9 @@ ERROR FinallyCalculate(INTEGS& integ, FRACTS& fract, SIGNS& sign, int16_t operat
         error_code = CalcAddition(integ, fract, sign);
         break;
     case SUB:
-        sign[OP_2] = static_cast<int16_t>(-sign[OP_2]);
+        sign[OP_2] = Negated(sign[OP_2]);
         error_code = CalcAddition(integ, fract, sign);
-        sign[OP_2] = static_cast<int16_t>(-sign[OP_2]);
+        sign[OP_2] = Negated(sign[OP_2]);
         break;
     case MUL:
         error_code = CalcMultiplication(integ, fract, sign);
@@ -130,8 +133,6 @@ ERROR FinallyCalculate(INTEGS& integ, FRACTS& fract, SIGNS& sign, int16_t operat
     case POW:
         error_code = CalcPower(integ, fract, sign);
         break;
-    default:
-        break;
     }
-    return error_code;
+    return error_code;  // an unknown operation leaves the lines as they are
 }

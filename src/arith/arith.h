@@ -9,7 +9,7 @@
 
 using INTEGS = std::array<int32_t, NUM_LINES>;
 using FRACTS = std::array<EXTENDED, NUM_LINES>;
-using SIGNS = std::array<int16_t, NUM_LINES>;
+using SIGNS = std::array<SIGN, NUM_LINES>;
 
 // A product whose magnitude is below this (the extended value nearest to
 // 10^-11) is positive whatever the signs of its factors.
@@ -22,7 +22,7 @@ ERROR CalcMultiplication(INTEGS& integ, FRACTS& fract, SIGNS& sign);
 ERROR Inverse(int32_t* p_integ, EXTENDED* p_fract);
 ERROR CalcPower(INTEGS& integ, FRACTS& fract, SIGNS& sign);
 // Compute RES from OP_1 and OP_2 by the operator.
-ERROR FinallyCalculate(INTEGS& integ, FRACTS& fract, SIGNS& sign, int16_t operation);
+ERROR FinallyCalculate(INTEGS& integ, FRACTS& fract, SIGNS& sign, OPER operation);
 
 // Called now and then (about every 2^20 multiplications) while a power runs
 // long, so that the caller can tell the user; null means no hook. When it

@@ -18,7 +18,7 @@ constexpr uint32_t HOOK_INTERVAL = uint32_t{1} << 20;
 // The sign rule of the multiplication, for an accumulator of the given sign
 // times a factor of the given sign, when the product is below the signless
 // limit or not.
-int16_t NextSign(int16_t sign, int16_t factor_sign, bool signless) {
+SIGN NextSign(SIGN sign, SIGN factor_sign, bool signless) {
     return (sign == factor_sign || signless) ? POS : NEG;
 }
 
@@ -26,7 +26,7 @@ int16_t NextSign(int16_t sign, int16_t factor_sign, bool signless) {
 // magnitude. After the first one the sign is POS or NEG, and a map of two
 // values repeats with a period of 1 or 2 from its second application on, so
 // only the parity of a large count matters.
-int16_t RepeatSign(int16_t sign, int16_t factor_sign, bool signless, uint32_t times) {
+SIGN RepeatSign(SIGN sign, SIGN factor_sign, bool signless, uint32_t times) {
     if (times > 2) times = 2 + times % 2;
     for (; times > 0; --times) sign = NextSign(sign, factor_sign, signless);
     return sign;

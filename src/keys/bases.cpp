@@ -25,8 +25,8 @@ int8_t RotateBDH(int8_t b) {
 }
 
 // One step through 2..36, down while a Shift key is held with the key itself.
-int8_t StepFull(int8_t b) {
-    bool shifted = (ShiftState() & (SHIFT_RIGHT | SHIFT_LEFT)) != 0;
+int8_t StepFull(int8_t b, uint8_t key_shift) {
+    bool shifted = (key_shift & (SHIFT_RIGHT | SHIFT_LEFT)) != 0;
     return static_cast<int8_t>(shifted ? (b + 32) % 35 + 2 : (b + 34) % 35 + 2);
 }
 
@@ -96,8 +96,8 @@ void HexAll(CALC_STATE& state) { MatchBases(state.base, 16, state.flags); }
 
 void RotBDHCur(CALC_STATE& state) { SetCurrentBase(state, RotateBDH(state.base[state.line])); }
 void RotBDHAll(CALC_STATE& state) { SetAllBases(state, RotateBDH(state.base[state.line])); }
-void RotFulCur(CALC_STATE& state) { SetCurrentBase(state, StepFull(state.base[state.line])); }
-void RotFulAll(CALC_STATE& state) { SetAllBases(state, StepFull(state.base[state.line])); }
+void RotFulCur(CALC_STATE& state) { SetCurrentBase(state, StepFull(state.base[state.line], state.key_shift)); }
+void RotFulAll(CALC_STATE& state) { SetAllBases(state, StepFull(state.base[state.line], state.key_shift)); }
 
 void ChngBasCur(CALC_STATE& state) {
     if (ChangeBase(&state.base[state.line]) != OK) return;

@@ -75,10 +75,7 @@ void TypeFract(CALC_STATE& state, ACTIVE& a, char d) {
 }  // namespace
 
 void DigitEntry(CALC_STATE& state) {
-    if (state.line == RES) {
-        RefuseResultEdit();
-        return;
-    }
+    if (RefusedOnResultLine(state)) return;
     MarkModified(state, state.line);
     ACTIVE a = Active(state);
     char d = static_cast<char>(state.main_byte);
@@ -89,10 +86,7 @@ void DigitEntry(CALC_STATE& state) {
 // Remove the character left of the cursor, or the one under it at index 0;
 // the cursor stays on the same character.
 void BackspaceKey(CALC_STATE& state) {
-    if (state.line == RES) {
-        RefuseResultEdit();
-        return;
-    }
+    if (RefusedOnResultLine(state)) return;
     MarkModified(state, state.line);
     ACTIVE a = Active(state);
     RemoveAt(a.s, a.k > 0 ? a.k - 1 : 0);
@@ -102,10 +96,7 @@ void BackspaceKey(CALC_STATE& state) {
 // Remove the character under the cursor. In the integer field the cursor
 // keeps its column, so it steps onto the digit left of the removed one.
 void DelKey(CALC_STATE& state) {
-    if (state.line == RES) {
-        RefuseResultEdit();
-        return;
-    }
+    if (RefusedOnResultLine(state)) return;
     MarkModified(state, state.line);
     ACTIVE a = Active(state);
     if (a.s[a.k] != '\0') RemoveAt(a.s, a.k);
@@ -146,11 +137,11 @@ void RightKey(CALC_STATE& state) {
 }
 
 void UpKey(CALC_STATE& state) {
-    if (state.line > OP_1) --state.line;
+    if (state.line > OP_1) state.line = static_cast<LINE>(state.line - 1);
 }
 
 void DownKey(CALC_STATE& state) {
-    if (state.line < RES) ++state.line;
+    if (state.line < RES) state.line = static_cast<LINE>(state.line + 1);
 }
 
 void HomeKey(CALC_STATE& state) {

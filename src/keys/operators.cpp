@@ -36,17 +36,22 @@ constexpr uint8_t EQUAL_CHAR = '=';
 constexpr uint8_t EQUAL_SCAN = 0x0D;
 
 std::chrono::milliseconds notice_delay{500};
-int64_t calculation_start = 0;
-bool notice_shown = false;
+
+// The calculation running: when it began, and whether its notice shows.
+struct RUNNING {
+    int64_t start_ms = 0;
+    bool notice_shown = false;
+};
+RUNNING running;
 
 // Called now and then by a long power: once the calculation has taken a
 // while, say so, since the screen is otherwise only redrawn at the next key.
 // From then on Esc or Ctrl-C stops it; keys typed before the notice, and
 // others typed after it, wait for their turn.
 bool OnCalculationProgress() {
-    if (notice_shown) return TakeCancelKey();
-    if (CurrentBackend().NowMs() - calculation_start < notice_delay.count()) return false;
-    notice_shown = true;
+    if (running.notice_shown) return TakeCancelKey();
+    if (CurrentBackend().NowMs() - running.start_ms < notice_delay.count()) return false;
+    running.notice_shown = true;
     HoldTypedKeys();
     ShowMessage("Calculating... (Esc cancels)");
     CurrentBackend().Present();
@@ -57,12 +62,11 @@ bool OnCalculationProgress() {
 // while it runs long; the notice is gone again when this returns.
 ERROR Calculate(CALC_STATE& state) {
     ShowEqualSign();
-    calculation_start = CurrentBackend().NowMs();
-    notice_shown = false;
+    running = RUNNING{CurrentBackend().NowMs(), false};
     SetProgressHook(OnCalculationProgress);
     ERROR error_code = FinallyCalculate(state.integ, state.fract, state.num_sign, state.operation);
     SetProgressHook(nullptr);
-    if (notice_shown) ClearMessage();
+    if (running.notice_shown) ClearMessage();
     return error_code;
 }
 
@@ -82,7 +86,7 @@ int OtherOperand(int l) { return l == OP_1 ? OP_2 : OP_1; }
 
 void SetCalculatingNoticeDelay(std::chrono::milliseconds delay) { notice_delay = delay; }
 
-void ChangeOperator(char key, int16_t* p_operation, int16_t* p_line) {
+void ChangeOperator(char key, OPER* p_operation, LINE* p_line) {
     for (const OPERATOR_KEY& op : OPERATORS) {
         if (key == op.key || key == op.ctrl_key) {
             ShowOperator(op.glyph);
@@ -90,7 +94,7 @@ void ChangeOperator(char key, int16_t* p_operation, int16_t* p_line) {
             break;
         }
     }
-    if (*p_line != RES) *p_line = static_cast<int16_t>(OtherOperand(*p_line));
+    if (*p_line != RES) *p_line = static_cast<LINE>(OtherOperand(*p_line));
 }
 
 void OperatorKey(CALC_STATE& state) {
@@ -100,7 +104,7 @@ void OperatorKey(CALC_STATE& state) {
 
 void EnterKey(CALC_STATE& state) {
     // Enter and Ctrl-M give the same character; the physical key tells them apart.
-    if (LastMakeCode() == MAKE_M) {
+    if (state.key_make == MAKE_M) {
         OperatorKey(state);
     } else {
         CalculateKey(state);
@@ -126,26 +130,17 @@ void CalculateKey(CALC_STATE& state) {
 }
 
 void CopyResult(CALC_STATE& state) {
-    if (state.line == RES) {
-        RefuseResultEdit();
-        return;
-    }
+    if (RefusedOnResultLine(state)) return;
     CopyIntoCurrent(state, RES);
 }
 
 void CopyOther(CALC_STATE& state) {
-    if (state.line == RES) {
-        RefuseResultEdit();
-        return;
-    }
+    if (RefusedOnResultLine(state)) return;
     CopyIntoCurrent(state, OtherOperand(state.line));
 }
 
 void CopyAndCalculate(CALC_STATE& state) {
-    if (state.line == RES) {
-        RefuseResultEdit();
-        return;
-    }
+    if (RefusedOnResultLine(state)) return;
     CopyIntoCurrent(state, RES);
     // The "=" waits behind keys already typed; the next pass refreshes, then calculates.
     CallKbwriteService(EQUAL_CHAR, EQUAL_SCAN);
@@ -156,7 +151,7 @@ void ToggleSign(CALC_STATE& state) {
     if (l == RES) {
         RefuseResultEdit();
     } else {
-        state.num_sign[l] = static_cast<int16_t>(-state.num_sign[l]);
+        state.num_sign[l] = Negated(state.num_sign[l]);
     }
     EraseEqualSign(state);
 }

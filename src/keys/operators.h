@@ -5,7 +5,7 @@
 
 #include "number/state.h"
 
-void ChangeOperator(char key, int16_t* p_operation, int16_t* p_line);
+void ChangeOperator(char key, OPER* p_operation, LINE* p_line);
 
 // How long a calculation runs before "Calculating..." appears on the message
 // line (half a second; tests shorten it).

@@ -77,11 +77,8 @@ void StoreDigits(DIGITS& digits, std::string_view text) {
 // as it converts typed ones; only the bounds are checked here first, so that
 // a refused paste leaves the line as it was.
 void PasteKey(CALC_STATE& state) {
+    if (RefusedOnResultLine(state)) return;
     int l = state.line;
-    if (l == RES) {
-        RefuseResultEdit();
-        return;
-    }
     int base = state.base[l];
     PASTED_NUMBER number{};
     if (PasteOverflowed() || !ParseNumber(TrimBlanks(PastedText()), base, number)) {

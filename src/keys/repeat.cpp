@@ -20,8 +20,6 @@ constexpr int DIRECT_COUNT = 15;
 // Keys written per pass ahead of the chained shift-F6 when the count is larger.
 constexpr int CHAINED_COUNT = 10;
 
-constexpr uint8_t ENTER_CHAR = 13;
-
 // The count typed at the prompt, or 8 (with a notice) when it is missing or
 // outside 1..99. The count is read as a "%d" scan reads it.
 int ReadCount(std::array<char, 5>& repeat_str) {

@@ -20,7 +20,7 @@ void ClearLine(CALC_STATE& state, int l) {
 
 }  // namespace
 
-void CaseDisp(CALC_STATE& state) { state.num_case = static_cast<int16_t>((state.num_case + 1) % 3); }
+void CaseDisp(CALC_STATE& state) { state.num_case = static_cast<CASE>((state.num_case + 1) % 3); }
 
 void CoorDisp(CALC_STATE& state) { ToggleFlag(state, OP_1, COORD_DISPLAY); }
 

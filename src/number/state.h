@@ -10,6 +10,7 @@
 enum LINE : int16_t { OP_1 = 0, OP_2 = 1, RES = 2 };
 enum FIELD : int16_t { INTEG = 0, FRACT = 1 };
 enum SIGN : int16_t { NEG = -1, POS = 1 };
+inline SIGN Negated(SIGN sign) { return static_cast<SIGN>(-sign); }
 enum OPER : int16_t { NUL = 0, ADD = 1, SUB = 2, MUL = 3, DIV = 4, POW = 5, ROT = 6 };
 enum ERROR : int16_t {
     OK = 0,
@@ -41,18 +42,6 @@ enum MASKS : int16_t {
     MOVE_BEFORE_LEFTMOST_DIGIT = 0x0400
 };
 
-// PC scan codes of the extended keys the dispatch knows.
-enum KEYS : int16_t {
-    F1 = 59, F2, F3, F4, F5, F6, F7, F8, F9, F10,
-    Home = 71, UpArr = 72, PgUp = 73, LtArr = 75, RtArr = 77,
-    End = 79, DnArr = 80, PgDn = 81, Ins = 82, Del = 83,
-    sF1 = 84, sF2, sF3, sF4, sF5, sF6, sF7, sF8, sF9, sF10,
-    cF1 = 94, cF2, cF3, cF4, cF5, cF6, cF7, cF8, cF9, cF10,
-    aF1 = 104, aF2, aF3, aF4, aF5, aF6, aF7, aF8, aF9, aF10,
-    alt1 = 120,
-    PASTE = 240  // not a PC key: a paste from the terminal, its text with the keyboard
-};
-
 // The limits of a line's value: its integer part (in every base), the bases,
 // the fraction digits it holds and shows.
 constexpr int32_t LARGEST_INTEG = 2147483647;
@@ -73,9 +62,9 @@ struct CALC_STATE {
     std::array<std::array<int8_t, 2>, NUM_LINES> numlen;
     std::array<std::array<int8_t, 2>, NUM_LINES> locate;
     std::array<std::array<int8_t, 2>, NUM_LINES> coord;
-    std::array<int16_t, NUM_LINES> num_sign;  // SIGN
+    std::array<SIGN, NUM_LINES> num_sign;
     std::array<char, NUM_LINES> num_sign_char;
-    std::array<int16_t, NUM_LINES> field;  // FIELD
+    std::array<FIELD, NUM_LINES> field;
     std::array<int32_t, NUM_LINES> integ;
     std::array<EXTENDED, NUM_LINES> fract;
     std::array<int32_t, NUM_LINES> old_integ;
@@ -87,11 +76,16 @@ struct CALC_STATE {
     std::array<uint16_t, NUM_LINES> flags;  // MASKS bits
 
     // Global.
-    int16_t line;       // LINE
-    int16_t operation;  // OPER
-    int16_t num_case;   // CASE
+    LINE line;
+    OPER operation;
+    CASE num_case;
+    // The key being handled.
     uint8_t main_byte;
-    int16_t aux_byte;  // KEYS
+    int16_t aux_byte;   // a scan code: KEYS or any other
+    uint8_t key_shift;  // BIOS shift-flag byte
+    uint8_t key_make;   // make code of the physical key
+
+    bool operator==(const CALC_STATE&) const = default;  // fractions by value
 };
 
 // Fill a state with the initial values (OVERWRITE not yet set).

@@ -1,7 +1,10 @@
-// The current backend behind the platform layer.
+// The current backend behind the platform layer, and the reset of the whole layer.
 #include "platform/backend.h"
 
 #include <cstdlib>
+
+#include "platform/bios.h"
+#include "platform/console.h"
 
 namespace {
 Backend* current = nullptr;
@@ -12,4 +15,10 @@ void SetBackend(Backend* backend) { current = backend; }
 Backend& CurrentBackend() {
     if (current == nullptr) std::abort();  // the program always installs one first
     return *current;
+}
+
+void PlatformReset() {
+    ConsoleReset();
+    TypeAheadClear();
+    KeyboardReset();
 }

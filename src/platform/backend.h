@@ -34,3 +34,7 @@ inline bool ScreenDue(bool key_waiting, int64_t now_ms, int64_t shown_ms) {
 
 void SetBackend(Backend* backend);
 Backend& CurrentBackend();
+
+// A fresh session of the platform layer: a blank screen model, an empty
+// type-ahead buffer, no key owed, held or pasted.
+void PlatformReset();

@@ -76,7 +76,55 @@ PC_KEY NextKey() {
     return CurrentBackend().WaitKey();
 }
 
+// The names of the extended keys the dispatch knows, by scan code.
+std::string_view ScanName(uint8_t scan) {
+    constexpr std::array<std::string_view, 10> NAV = {"Home", "Up", "PgUp", "", "Left", "", "Right", "", "End", "Down"};
+    if (scan >= Home && scan <= DnArr) return NAV[scan - Home];
+    switch (scan) {
+    case PgDn: return "PgDn";
+    case Ins: return "Ins";
+    case Del: return "Del";
+    case alt1: return "Alt-1";
+    case PASTE: return "paste";
+    default: return "";
+    }
+}
+
+std::string FunctionKeyName(uint8_t scan) {
+    constexpr std::array<KEYS, 4> FIRST = {F1, sF1, cF1, aF1};
+    constexpr std::array<std::string_view, 4> PREFIX = {"", "Shift-", "Ctrl-", "Alt-"};
+    for (size_t form = 0; form < FIRST.size(); ++form) {
+        int n = scan - FIRST[form];
+        if (n >= 0 && n < 10) return std::string(PREFIX[form]) + "F" + std::to_string(n + 1);
+    }
+    return "";
+}
+
+std::string ExtendedKeyName(const PC_KEY& key) {
+    std::string name = FunctionKeyName(key.scan);
+    if (name.empty()) name = ScanName(key.scan);
+    if (name.empty()) return "scan " + std::to_string(key.scan);
+    // Shift+Fn has codes of its own; with the other keys Shift is in the shift state only.
+    bool shifted = (key.shift & (SHIFT_LEFT | SHIFT_RIGHT)) != 0 && !(key.scan >= sF1 && key.scan <= sF10);
+    return shifted ? "Shift-" + name : name;
+}
+
+std::string CharacterKeyName(const PC_KEY& key) {
+    switch (key.ch) {
+    case BACKSPACE_CHAR: return "Backspace";
+    case TAB_CHAR: return "Tab";
+    case ENTER_CHAR: return key.make == MAKE_M ? "Ctrl-M" : "Enter";
+    case ESC_CHAR: return "Esc";
+    default: break;
+    }
+    if (key.ch >= 1 && key.ch <= 26) return std::string("Ctrl-") + static_cast<char>('A' + key.ch - 1);
+    if (key.ch >= ' ' && key.ch < 127) return std::string("'") + static_cast<char>(key.ch) + "'";
+    return "byte " + std::to_string(key.ch);
+}
+
 }  // namespace
+
+std::string KeyName(const PC_KEY& key) { return key.ch == 0 ? ExtendedKeyName(key) : CharacterKeyName(key); }
 
 uint8_t GetKeyByte() {
     if (scan_owed) {
@@ -106,7 +154,7 @@ void HoldTypedKeys() {
 bool TakeCancelKey() {
     PC_KEY key{};
     while (PollForHolding(key)) {
-        if (key.ch == 27 || key.ch == 3) return true;  // Esc, Ctrl-C
+        if (key.ch == ESC_CHAR || key.ch == 3) return true;  // Esc, Ctrl-C
         Hold(key);
     }
     return false;
@@ -148,14 +196,14 @@ void LineInput(std::span<char> buffer) {
     for (;;) {
         uint8_t ch = GetKeyByte();
         if (ch == 0) {
-            if (GetKeyByte() == 75 && n > 0) {  // Left arrow erases like Backspace
+            if (GetKeyByte() == LtArr && n > 0) {  // Left arrow erases like Backspace
                 --n;
                 CPrint("\b \b");
             }
             continue;
         }
-        if (ch == 13) break;
-        if (ch == 8) {
+        if (ch == ENTER_CHAR) break;
+        if (ch == BACKSPACE_CHAR) {
             if (n > 0) {
                 --n;
                 CPrint("\b \b");

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 // A key as the PC keyboard delivers it.
@@ -17,6 +18,21 @@ struct PC_KEY {
     bool operator==(const PC_KEY&) const = default;
 };
 
+// PC scan codes of the extended keys the dispatch knows.
+enum KEYS : int16_t {
+    F1 = 59, F2, F3, F4, F5, F6, F7, F8, F9, F10,
+    Home = 71, UpArr = 72, PgUp = 73, LtArr = 75, RtArr = 77,
+    End = 79, DnArr = 80, PgDn = 81, Ins = 82, Del = 83,
+    sF1 = 84, sF2, sF3, sF4, sF5, sF6, sF7, sF8, sF9, sF10,
+    cF1 = 94, cF2, cF3, cF4, cF5, cF6, cF7, cF8, cF9, cF10,
+    aF1 = 104, aF2, aF3, aF4, aF5, aF6, aF7, aF8, aF9, aF10,
+    alt1 = 120,
+    PASTE = 240  // not a PC key: a paste from the terminal, its text with the keyboard
+};
+
+// The bytes of the control keys the calculator reads.
+enum KEY_BYTE : uint8_t { BACKSPACE_CHAR = 8, TAB_CHAR = 9, ENTER_CHAR = 13, ESC_CHAR = 27 };
+
 // Bits of the BIOS shift-flag byte.
 constexpr uint8_t SHIFT_RIGHT = 0x01;
 constexpr uint8_t SHIFT_LEFT = 0x02;
@@ -25,6 +41,10 @@ constexpr uint8_t SHIFT_ALT = 0x08;
 
 constexpr uint8_t MAKE_ENTER = 0x1C;
 constexpr uint8_t MAKE_M = 0x32;
+
+// A key's name for people: "Enter", "Ctrl-M", "'7'", "Alt-F10", "Shift-Home";
+// "byte N" and "scan N" for the ones without a name.
+std::string KeyName(const PC_KEY& key);
 
 // Read one key byte, blocking, without echo. An extended key gives 0, and
 // its scan code on the next read. The type-ahead buffer is read first.
@@ -54,6 +74,7 @@ void KeyboardReset();
 // A bracketed paste arrives as an extended key with this scan code, which no
 // PC key has; its text is kept here, bounded.
 constexpr uint8_t SCAN_PASTE = 0xF0;
+static_assert(SCAN_PASTE == PASTE);
 constexpr size_t PASTE_KEPT = 128;  // bytes of a paste's text that are kept
 // A backend hands over the text of each paste key it delivers, in order:
 // the first PASTE_KEPT bytes, and whether the paste was longer.

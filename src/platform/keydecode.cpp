@@ -44,16 +44,16 @@ struct NAV_CODES {
     uint8_t plain, ctrl, alt;
 };
 constexpr std::array<NAV_CODES, NAV_COUNT> NAV_TABLE = {{
-    {NAV_HOME, 71, 119, 151},
-    {NAV_UP, 72, 141, 152},
-    {NAV_PGUP, 73, 132, 153},
-    {NAV_LEFT, 75, 115, 155},
-    {NAV_RIGHT, 77, 116, 157},
-    {NAV_END, 79, 117, 159},
-    {NAV_DOWN, 80, 145, 160},
-    {NAV_PGDN, 81, 118, 161},
-    {NAV_INS, 82, 146, 162},
-    {NAV_DEL, 83, 147, 163},
+    {NAV_HOME, Home, 119, 151},
+    {NAV_UP, UpArr, 141, 152},
+    {NAV_PGUP, PgUp, 132, 153},
+    {NAV_LEFT, LtArr, 115, 155},
+    {NAV_RIGHT, RtArr, 116, 157},
+    {NAV_END, End, 117, 159},
+    {NAV_DOWN, DnArr, 145, 160},
+    {NAV_PGDN, PgDn, 118, 161},
+    {NAV_INS, Ins, 146, 162},
+    {NAV_DEL, Del, 147, 163},
 }};
 
 // PC scan codes of F1..F12 alone, with Shift, Ctrl and Alt.
@@ -63,16 +63,16 @@ struct FKEY_CODES {
     uint8_t plain, shift, ctrl, alt;
 };
 constexpr std::array<FKEY_CODES, FKEY_COUNT> FKEY_TABLE = {{
-    {1, 59, 84, 94, 104},
-    {2, 60, 85, 95, 105},
-    {3, 61, 86, 96, 106},
-    {4, 62, 87, 97, 107},
-    {5, 63, 88, 98, 108},
-    {6, 64, 89, 99, 109},
-    {7, 65, 90, 100, 110},
-    {8, 66, 91, 101, 111},
-    {9, 67, 92, 102, 112},
-    {10, 68, 93, 103, 113},
+    {1, F1, sF1, cF1, aF1},
+    {2, F2, sF2, cF2, aF2},
+    {3, F3, sF3, cF3, aF3},
+    {4, F4, sF4, cF4, aF4},
+    {5, F5, sF5, cF5, aF5},
+    {6, F6, sF6, cF6, aF6},
+    {7, F7, sF7, cF7, aF7},
+    {8, F8, sF8, cF8, aF8},
+    {9, F9, sF9, cF9, aF9},
+    {10, F10, sF10, cF10, aF10},
     {11, 133, 135, 137, 139},
     {12, 134, 136, 138, 140},
 }};

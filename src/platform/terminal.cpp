@@ -40,10 +40,6 @@
 
 namespace {
 
-constexpr uint8_t SCAN_F10 = 68;
-constexpr uint8_t SCAN_SHIFT_F10 = 93;
-constexpr uint8_t SCAN_ALT_F10 = 113;
-
 constexpr const char* TOO_SMALL_NOTICE = "Tervan needs a window of at least 80 x 24; please enlarge it.";
 
 // Row 24 of the screen model stays blank on every screen, so a window of 24
@@ -704,9 +700,10 @@ void LogKey(std::span<const uint8_t> bytes, const DECODED& decoded) {
     if (tty.log_bytes > KEY_LOG_BYTES) line += " +" + std::to_string(tty.log_bytes - KEY_LOG_BYTES);
     if (decoded.status == DECODE_KEY) {
         char key[96];
-        std::snprintf(key, sizeof key, " -> key ch=%u scan=%u shift=%u make=%u\n", decoded.key.ch, decoded.key.scan,
+        std::snprintf(key, sizeof key, " -> key ch=%u scan=%u shift=%u make=%u", decoded.key.ch, decoded.key.scan,
                       decoded.key.shift, decoded.key.make);
         line += key;
+        line += " (" + KeyName(decoded.key) + ")\n";
     } else if (decoded.status == DECODE_PASTE) {
         line += " -> paste of " + std::to_string(decoded.paste.size()) + (decoded.paste_cut ? "+ bytes\n" : " bytes\n");
     } else {
@@ -794,10 +791,10 @@ struct QUIT_WATCH {
 
 constexpr int64_t ESC_PREFIX_MS = 1000;
 constexpr int MAX_ESCS = 3;
-constexpr PC_KEY ALT_F10{0, SCAN_ALT_F10, SHIFT_ALT, SCAN_ALT_F10};
+constexpr PC_KEY ALT_F10{0, aF10, SHIFT_ALT, aF10};
 
 bool QuitsInSmallWindow(QUIT_WATCH& watch, const PC_KEY& key, int64_t now) {
-    if (key.ch == 0 && key.scan == SCAN_ALT_F10) return true;
+    if (key.ch == 0 && key.scan == aF10) return true;
     int escs = now - watch.last_ms <= ESC_PREFIX_MS ? watch.escs : 0;
     bool shift = escs > 0 && watch.shift;
     watch = QUIT_WATCH{};
@@ -809,7 +806,7 @@ bool QuitsInSmallWindow(QUIT_WATCH& watch, const PC_KEY& key, int64_t now) {
         watch = QUIT_WATCH{escs, true, now};
         return false;
     }
-    bool f10 = key.ch == 0 && (key.scan == SCAN_F10 || key.scan == SCAN_SHIFT_F10);
+    bool f10 = key.ch == 0 && (key.scan == F10 || key.scan == sF10);
     return (escs == 1 && f10) || (escs == 2 && key.ch == '0');
 }
 

@@ -27,7 +27,7 @@ std::string UpperBound(int base) {
 
 }  // namespace
 
-std::string ErrorMessage(int16_t error_code, int base, char digit) {
+std::string ErrorMessage(ERROR error_code, int base, char digit) {
     const std::string b = std::to_string(base);
     switch (error_code) {
     case DIGIT_OUT_OF_RANGE:
@@ -47,15 +47,18 @@ std::string ErrorMessage(int16_t error_code, int base, char digit) {
         return "Result is out of bounds; Range for base " + b + " is \xF1" + UpperBound(base);
     case ROOT_OF_NEGATIVE:
         return "You are attemping to root a number below zero, take care you don't freeze...";
-    default:  // OK, ILLEGAL_BASE and unknown values: a blank message line
-        return "";
+    case OK:
+    case ILLEGAL_BASE:
+    case CALCULATION_CANCELLED:
+        break;
     }
+    return "";  // a blank message line, for unknown values too
 }
 
 // The base-2 NUMBER_OUT_OF_RANGE message is 90 characters long. It is
 // written like every other one; the console drops what passes column 80 of
 // row 25, so the message is cut there and the screen never scrolls.
-void HandleError(int16_t error_code, int base, char digit, int8_t* p_locate) {
+void HandleError(ERROR error_code, int base, char digit, int8_t* p_locate) {
     ShowMessage("%s", ErrorMessage(error_code, base, digit));
     if (error_code == ILLEGAL_DIGITS || error_code == OUT_OF_BOUNDS) StepBack(p_locate);
     Beep();

@@ -25,7 +25,6 @@ enum COLOUR : int {
 // Codes of a colour list: each is followed by a count.
 enum REPEAT_CODE : int { GROUP_REPEAT = -1, PAIR_REPEAT = -2 };
 
-constexpr uint8_t ESC = 27;
 constexpr size_t HELP_BUFFER_SIZE = 2001;
 
 constexpr std::string_view HEADER = "                       Tervan Morvex %s (%s)\r\n";
@@ -198,12 +197,12 @@ void HelpScreen1() { ShowPage(PAGE_1, PAGE_1_COLOURS); }
 void HelpScreen2() { ShowPage(PAGE_2, PAGE_2_COLOURS); }
 
 // Only Esc, PgUp and PgDn act; PgUp always draws page 1 and PgDn page 2.
-void HelpScreens(int16_t operation, char equal_sign_status) {
+void HelpScreens(OPER operation, char equal_sign_status) {
     TextBackground(BLUE);
     HelpScreen1();
     while (true) {
         uint8_t key = GetKeyByte();
-        if (key == ESC) break;
+        if (key == ESC_CHAR) break;
         if (key != 0) continue;
         uint8_t scan = GetKeyByte();
         if (scan == PgUp) HelpScreen1();

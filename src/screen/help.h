@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <span>
 
+#include "number/state.h"
+
 // Write text from the cursor in colour; every "%@" in it takes the next step
 // of the colour list (see ColourPrint in help.cpp). text must be terminated
 // within the span; it is cut into pieces in place and must not be used again.
@@ -15,4 +17,4 @@ void HelpScreen1();
 void HelpScreen2();
 // Show the help pages until Esc, then redraw the main screen in light grey on
 // black with the operator glyph and, when equal_sign_status is non-zero, "=".
-void HelpScreens(int16_t operation, char equal_sign_status);
+void HelpScreens(OPER operation, char equal_sign_status);

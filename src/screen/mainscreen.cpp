@@ -26,7 +26,7 @@ constexpr const char* LEGEND =
     "a                             AltrBasAll        RotFulAll\xF1              Quit   a";
 
 // The operator cell's glyph on a full redraw ("*" and "/" for MUL and DIV).
-const char* OperatorGlyph(int16_t operation) {
+const char* OperatorGlyph(OPER operation) {
     switch (operation) {
     case NUL: return " ";
     case ADD: return "+";
@@ -35,8 +35,8 @@ const char* OperatorGlyph(int16_t operation) {
     case DIV: return "/";
     case POW: return "\x1E";
     case ROT: return "\xFB";
-    default: return " ";
     }
+    return " ";
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ void DrawWin(int x_tlcorner, int y_tlcorner, int x_brcorner, int y_brcorner, int
     Print("\xBC");
 }
 
-void DrawScreen(int16_t operation, char equal_sign_status) {
+void DrawScreen(OPER operation, char equal_sign_status) {
     ClrScr();
     GotoXY(1, 2);
     Print(BANNER, VERSION_TEXT, DATE_TEXT);

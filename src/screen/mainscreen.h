@@ -11,4 +11,4 @@ extern const char* const DATE_TEXT;     // "19 Jul 96"
 
 void DrawWin(int x_tlcorner, int y_tlcorner, int x_brcorner, int y_brcorner, int x_text, int y_text,
              const char* text);
-void DrawScreen(int16_t operation, char equal_sign_status);
+void DrawScreen(OPER operation, char equal_sign_status);

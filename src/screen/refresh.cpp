@@ -33,35 +33,38 @@ int8_t CountTrailingZeroes(std::string_view fraction) {
     return count;
 }
 
-// Convert an edited integer field; on failure report it and keep the old value.
+// The outcome of converting field f of line l: a failure is reported (the
+// caller puts the old value back); a new value forgets the inverse and the
+// "=". True when it failed.
+bool ConversionFailed(CALC_STATE& state, int l, FIELD f, ERROR error_code) {
+    if (error_code != OK) {
+        HandleError(error_code, state.base[l], static_cast<char>(state.main_byte), &state.locate[l][f]);
+        return true;
+    }
+    ForgetInverse(state, l);
+    EraseEqualSign(state);
+    return false;
+}
+
+// Convert an edited integer field; on failure keep the old value.
 void ConvertInteg(CALC_STATE& state, int l) {
     state.old_integ[l] = state.integ[l];
     ERROR error_code = ToIntDecimal(DigitView(state.num[l][INTEG]), state.base[l], &state.integ[l]);
-    if (error_code != OK) {
-        HandleError(error_code, state.base[l], static_cast<char>(state.main_byte), &state.locate[l][INTEG]);
-        state.integ[l] = state.old_integ[l];
-    } else {
-        ForgetInverse(state, l);
-        EraseEqualSign(state);
-    }
+    if (ConversionFailed(state, l, INTEG, error_code)) state.integ[l] = state.old_integ[l];
     ClearFlag(state, l, MODIFIED_INTEG);
 }
 
 // Convert an edited fraction field, with its trailing-zero count; on failure
-// report it and keep the old value and count.
+// keep the old value and count.
 void ConvertFract(CALC_STATE& state, int l) {
     state.old_fract[l] = state.fract[l];
     state.old_trailing_zeroes[l] = state.trailing_zeroes[l];
     std::string_view fraction = DigitView(state.num[l][FRACT]);
     state.trailing_zeroes[l] = CountTrailingZeroes(fraction);
     ERROR error_code = ToFracDecimal(fraction, state.base[l], &state.fract[l]);
-    if (error_code != OK) {
-        HandleError(error_code, state.base[l], static_cast<char>(state.main_byte), &state.locate[l][FRACT]);
+    if (ConversionFailed(state, l, FRACT, error_code)) {
         state.fract[l] = state.old_fract[l];
         state.trailing_zeroes[l] = state.old_trailing_zeroes[l];
-    } else {
-        ForgetInverse(state, l);
-        EraseEqualSign(state);
     }
     ClearFlag(state, l, MODIFIED_FRACT);
 }

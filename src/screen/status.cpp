@@ -34,3 +34,9 @@ void RefuseResultEdit() {
     ShowMessage("Result line may not be edited");
     Beep();
 }
+
+bool RefusedOnResultLine(const CALC_STATE& state) {
+    if (state.line != RES) return false;
+    RefuseResultEdit();
+    return true;
+}

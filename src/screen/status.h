@@ -30,3 +30,5 @@ void ShowOperator(char glyph);  // code page 437
 void Beep();
 // Say that the result line may not be edited, and beep.
 void RefuseResultEdit();
+// On the result line, refuse the edit and give true; elsewhere false.
+bool RefusedOnResultLine(const CALC_STATE& state);

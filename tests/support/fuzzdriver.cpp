@@ -396,9 +396,7 @@ private:
 };
 
 void Start(DRIVER& driver, TEXT_SCREEN& start) {
-    ConsoleReset();
-    TypeAheadClear();
-    KeyboardReset();
+    PlatformReset();
     StartUp(driver.state);
     if (driver.options.setup != nullptr) driver.options.setup(driver.state);
     start = Screen();

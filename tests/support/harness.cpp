@@ -41,9 +41,7 @@ std::string Cp437ToUtf8(std::string_view bytes) {
 
 Harness::Harness() {
     SetBackend(&backend);
-    ConsoleReset();
-    TypeAheadClear();
-    KeyboardReset();
+    PlatformReset();
     StartUp(state);
 }
 
@@ -72,12 +70,10 @@ Harness& Harness::Paste(std::string_view text) {
 
 Harness& Harness::Run() {
     try {
-        while (!Quit()) {
-            RefreshLines(state);
-            if (after_refresh) after_refresh(state);
-            if (backend.keys.empty() && TypeAheadCount() == 0) break;
-            HandleKey(state);
-        }
+        MainLoop(state, [this](const CALC_STATE& refreshed) {
+            if (after_refresh) after_refresh(refreshed);
+            return !backend.keys.empty() || TypeAheadCount() != 0;
+        });
     } catch (const SCRIPT_END&) {
         // The script ended inside a prompt or the pager.
     }

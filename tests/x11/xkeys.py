@@ -289,7 +289,7 @@ def tail(path, lines=20):
         return ''.join(text.readlines()[-lines:])
 
 
-LOG_LINE = re.compile(r'^bytes((?: [0-9a-f]{2})*) -> (?:key ch=(\d+) scan=(\d+) shift=(\d+) make=(\d+)|dropped)$')
+LOG_LINE = re.compile(r'^bytes((?: [0-9a-f]{2})*) -> (?:key ch=(\d+) scan=(\d+) shift=(\d+) make=(\d+) \(.+\)|dropped)$')
 
 
 def read_log(path):
