@@ -78,23 +78,6 @@ int OneScreen(uint64_t seed, long keys, long wait) {
     return 0;
 }
 
-// splitmix64, the same on every machine.
-class RANDOM {
-public:
-    explicit RANDOM(uint64_t seed) : state_(seed) {}
-    uint32_t Below(uint32_t n) {
-        state_ += 0x9E3779B97F4A7C15ULL;
-        uint64_t z = state_;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        z ^= z >> 31;
-        return static_cast<uint32_t>(z % n);
-    }
-
-private:
-    uint64_t state_;
-};
-
 constexpr std::string_view DIGITS = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 std::string Written(uint32_t value, uint32_t base) {
@@ -109,7 +92,7 @@ std::string Written(uint32_t value, uint32_t base) {
 // A number in a base: edge integers (0, 1, the limit) and fractions (the
 // smallest and largest eleven-digit ones, halves), or random digits; the
 // integer part at most integer_limit.
-std::string Number(RANDOM& r, uint32_t integer_limit) {
+std::string Number(SEEDED_CHOOSER& r, uint32_t integer_limit) {
     static const uint32_t COMMON_BASES[] = {2, 3, 7, 10, 16, 36};
     const uint32_t base = r.Below(2) == 0 ? COMMON_BASES[r.Below(6)] : 2 + r.Below(35);
     const char highest = DIGITS[base - 1];
@@ -135,7 +118,7 @@ std::string Number(RANDOM& r, uint32_t integer_limit) {
 }
 
 int Expressions(uint64_t seed, long count) {
-    RANDOM r(seed);
+    SEEDED_CHOOSER r(seed);
     static const char OPERATORS[] = "+-*/^$";
     for (long n = 0; n < count; ++n) {
         const uint32_t kind = r.Below(8);
