@@ -24,8 +24,12 @@ from xkeys import (ALT1, BACKSPACE, DEL, DOWN, END, ENTER, HOME, INS, LEFT, PGDN
                    Failure, char, comparable, ctrl, ext, fkey, read_log, report_mismatch)
 
 SKIP = 77
-KVM_BOOT_TIMEOUT = 30.0   # seconds to boot under KVM, before trying plain emulation
-TCG_BOOT_TIMEOUT = 120.0  # seconds to boot under plain emulation
+# Bounds on waits that end as soon as what they wait for happens: generous,
+# for a loaded machine (the whole suite in parallel), and costing time only
+# when something is wrong.
+KVM_BOOT_TIMEOUT = 120.0  # seconds to boot under KVM, before trying plain emulation
+TCG_BOOT_TIMEOUT = 300.0  # seconds to boot under plain emulation
+REPLY_TIMEOUT = 120.0     # for QEMU or the guest to answer, the program to start or end, the log to settle
 KEY_HOLD_MS = 25       # send-key waits this long after each press and release: far below the repeat delay
 KEY_GAP = 0.03         # seconds between typed keys, after send-key's own waits
 MODE_PAUSE = 0.4       # after a key that opens or closes a prompt or the help pages
@@ -238,7 +242,7 @@ class Machine:
         self.log_path = os.path.join(work, 'qemu.log')
         with open(self.log_path, 'w') as log:
             self.process = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
-        deadline = time.time() + 20
+        deadline = time.time() + REPLY_TIMEOUT
         self.qmp = connect(qmp_path, deadline)
         self._qmp_reply()  # the greeting
         self.execute('qmp_capabilities')
@@ -246,7 +250,7 @@ class Machine:
 
     def _qmp_reply(self):
         while True:
-            line = self.qmp.readline(30)
+            line = self.qmp.readline(REPLY_TIMEOUT)
             if line is None:
                 raise Failure('QEMU does not answer on its monitor\n' + tail(self.log_path))
             message = json.loads(line)
@@ -264,7 +268,7 @@ class Machine:
         keys = [{'type': 'qcode', 'data': code} for code in qcodes]
         self.execute('send-key', keys=keys, **{'hold-time': KEY_HOLD_MS})
 
-    def command(self, line, timeout=30.0):
+    def command(self, line, timeout=REPLY_TIMEOUT):
         """Run one command of the guest's init: its output lines and its status."""
         self.agent.write(line + '\n')
         lines = []
@@ -458,12 +462,12 @@ class Reference:
 
     def tmux(self, args, check=False):
         return subprocess.run(['tmux', '-L', self.socket, '-f', '/dev/null'] + args, capture_output=True, text=True,
-                              check=check, timeout=30)
+                              check=check, timeout=REPLY_TIMEOUT)
 
     def screen(self, after_keys, marker):
         if after_keys:
             self.tmux(['send-keys', '-t', 'ref'] + after_keys)
-        deadline = time.time() + 10
+        deadline = time.time() + REPLY_TIMEOUT
         while time.time() < deadline:
             text = self.tmux(['capture-pane', '-p', '-t', 'ref']).stdout
             if marker in text:
@@ -492,7 +496,7 @@ def compare_screens(what, want, got):
 def wait_log(machine, count_at_least=0):
     """The key log once it holds at least count_at_least entries and has stopped growing."""
     entries, since = None, time.time()
-    deadline = time.time() + 30
+    deadline = time.time() + REPLY_TIMEOUT
     while time.time() < deadline:
         now = read_log_bytes(machine.data('log'))
         if now != entries:
@@ -501,6 +505,25 @@ def wait_log(machine, count_at_least=0):
             return entries
         time.sleep(0.1)
     raise Failure('the key log did not settle: %d entries' % len(entries or []))
+
+
+def typed_entries(entries, probes):
+    """The key log after the probes. A PgDn typed while the program was
+    starting may arrive after the log settled: it comes before the first key
+    typed, and is left out too."""
+    entries = entries[probes:]
+    while entries and comparable(entries[0][1]) == ext(PGDN):
+        entries.pop(0)
+    return entries
+
+
+def wait_logged(machine, probes, count):
+    """Wait until count keys typed after the probes are in the log."""
+    deadline = time.time() + REPLY_TIMEOUT
+    while len(typed_entries(read_log_bytes(machine.data('log')), probes)) < count:
+        if time.time() > deadline:
+            raise Failure('the key log stays short of %d keys' % count)
+        time.sleep(0.02)
 
 
 def read_log_bytes(data):
@@ -516,7 +539,7 @@ def read_log_bytes(data):
 def start_program(machine):
     """Start the program on console 1 and type PgDn (ignored) until it logs the key."""
     machine.command('start')
-    deadline = time.time() + 60
+    deadline = time.time() + REPLY_TIMEOUT
     while not read_log_bytes(machine.data('log')):
         if time.time() > deadline:
             raise Failure('the program logged no key')
@@ -530,8 +553,8 @@ def start_program(machine):
 
 
 def active_console(machine, want):
-    """The console in front, once it is want or after a few seconds."""
-    deadline = time.time() + 5
+    """The console in front, once it is want or after a while."""
+    deadline = time.time() + 30
     while True:
         active = ''.join(machine.command('active')[0])
         if active == want or time.time() > deadline:
@@ -540,8 +563,12 @@ def active_console(machine, want):
 
 
 def type_plan(machine, steps, logged):
-    """Type the plan after logged key log entries; the console switches that did not happen, as problems."""
+    """Type the plan after logged key log entries; the console switches that did not happen, as problems.
+    A key after an Esc is typed once the Esc is in the log: typed apart, the two reach the program apart
+    (the Esc stays the Esc key) however slowly the guest runs."""
     problems = []
+    probes = logged
+    typed = 0
     for step in steps:
         if step[0] == 'console':
             active = active_console(machine, 'tty%d' % step[1])
@@ -556,6 +583,9 @@ def type_plan(machine, steps, logged):
             wait_log(machine, logged)  # all keys so far have arrived: the switch is this key's
         machine.send_key(qcodes)
         logged += len(arrives)
+        typed += len(arrives)
+        if char('\x1b') in arrives:
+            wait_logged(machine, probes, typed)
         opens_mode = any(k[1] in CLOSERS for k in arrives) or ' after ' in label
         time.sleep(2 * KEY_HOLD_MS / 1000 * len(qcodes) + (MODE_PAUSE if opens_mode else KEY_GAP))
     return problems
@@ -599,13 +629,13 @@ def run_keymap(machine, keymap, reference):
     steps = key_plan(keymap)
     problems += type_plan(machine, steps, probes)
     expected = [(s[1], k) for s in steps if s[0] == 'key' for k in s[3]]
-    deadline = time.time() + 30
+    deadline = time.time() + REPLY_TIMEOUT
     while machine.command('status')[1] != 0:
         if time.time() > deadline:
             problems.append('the program did not end after Esc F10')
             break
         time.sleep(0.2)
-    entries = wait_log(machine)[probes:]
+    entries = typed_entries(wait_log(machine), probes)
     if [comparable(k) for _, k in entries] != [comparable(k) for _, k in expected]:
         problems.append('keys arrived wrongly:\n' + report_mismatch(expected, entries))
     status = machine.command('status')[0]

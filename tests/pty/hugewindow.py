@@ -5,7 +5,7 @@
 import sys
 import time
 
-from ptyrun import TITLE, Session, fail, set_size
+from ptyrun import TIMEOUT, TITLE, Session, fail, set_size
 
 PEAK_LIMIT_KB = 16 * 1024
 SCREEN_TEXTS = [b"Morvex v. 1.00", b"F1   F2"]
@@ -22,11 +22,16 @@ def peak_rss_kb(session):
 def redrawn(session, rows, cols):
     session.take_output()
     set_size(session.slave, rows, cols)
-    time.sleep(1.0)
-    shown = session.take_output()
-    missing = [text for text in SCREEN_TEXTS if text not in shown]
-    if missing:
-        fail("at %dx%d the screen was not drawn again: %s missing" % (cols, rows, missing))
+    shown = b""
+    deadline = time.monotonic() + TIMEOUT
+    while True:
+        shown += session.take_output()
+        missing = [text for text in SCREEN_TEXTS if text not in shown]
+        if not missing:
+            return
+        if time.monotonic() > deadline:
+            fail("at %dx%d the screen was not drawn again: %s missing" % (cols, rows, missing))
+        time.sleep(0.05)
 
 
 def check_peak(session, when):

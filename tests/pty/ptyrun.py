@@ -15,7 +15,10 @@ import termios
 import threading
 import time
 
-TIMEOUT = 10.0
+# How long to wait for what should come at once. Generous: a loaded machine
+# (the whole suite in parallel) can hold a process back for seconds, and the
+# bound only costs time when something is wrong.
+TIMEOUT = 60.0
 
 # What start-up sends besides the curses screen, and what undoes it.
 START_MODES = [b"\x1b[?1036h", b"\x1b[>4;2m", b"\x1b[>1u", b"\x1b[?2004h"]
@@ -117,20 +120,26 @@ class Session:
             with self.lock:
                 self.reports.append((kind, int(number), time.monotonic()))
 
-    def _read_output(self):
-        while True:
-            try:
-                data = os.read(self.master, 65536)
-            except OSError:
-                return
-            if not data:
-                return
-            with self.lock:
-                self.output += data
+    def _read_output(self, fd):
+        try:
+            while True:
+                try:
+                    data = os.read(fd, 65536)
+                except OSError:
+                    return
+                if not data:
+                    return
+                with self.lock:
+                    self.output += data
+        finally:
+            os.close(fd)
 
     def start_reading(self):
+        # The reader has a descriptor of its own, which only it closes: after
+        # close() the master's number may be given to the next session's
+        # master, and a reader still using that number would take its output.
         if self.reader is None:
-            self.reader = threading.Thread(target=self._read_output, daemon=True)
+            self.reader = threading.Thread(target=self._read_output, args=(os.dup(self.master),), daemon=True)
             self.reader.start()
 
     def take_output(self):

@@ -20,8 +20,9 @@ SIGNALS = [getattr(signal, "SIG" + name) for name in NAMES if hasattr(signal, "S
 SIGNALS += [signal.SIGRTMIN, signal.SIGRTMAX]
 
 # Without a reader the program's writes block; a healthy end takes well
-# under 200 ms. The bound here only tells "ended" from "hung".
-ENDED_WITHIN = 2.0
+# under 200 ms. The bound here only tells "ended" from "hung", with room for
+# a loaded machine.
+ENDED_WITHIN = 20.0
 WRITE_SYSCALL = {"x86_64": 1, "aarch64": 64}.get(platform.machine())
 
 
@@ -95,7 +96,7 @@ def reading_run(binary, sig):
         if session.modes() == session.before:
             ptyrun.fail("%s: raw mode was not set" % label)
         ended_by(session, sig, label)
-        check_undone(session.wait_output(ptyrun.LEAVE_SCREEN, 3.0), label)
+        check_undone(session.wait_output(ptyrun.LEAVE_SCREEN), label)
     finally:
         session.close()
 
@@ -115,7 +116,7 @@ def blocked_run(binary, sig):
         block_output(session)
         elapsed = ended_by(session, sig, label)
         session.start_reading()
-        check_undone(session.wait_output(ptyrun.LEAVE_SCREEN, 3.0), label)
+        check_undone(session.wait_output(ptyrun.LEAVE_SCREEN), label)
         return elapsed
     finally:
         session.close()
@@ -134,7 +135,7 @@ def fault_run(binary):
             ptyrun.fail("a fault: ended %r, not by SIGSEGV" % (report,))
         if session.modes() != session.before:
             ptyrun.fail("a fault: stty -g differs after the end")
-        check_undone(session.wait_output(ptyrun.LEAVE_SCREEN, 3.0), "a fault")
+        check_undone(session.wait_output(ptyrun.LEAVE_SCREEN), "a fault")
     finally:
         session.close()
 

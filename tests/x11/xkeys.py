@@ -14,9 +14,14 @@ import sys
 import tempfile
 import time
 
-KEY_DELAY_MS = 50     # between typed keys: keeps a lone Esc apart from the next key
+KEY_DELAY_MS = 50     # between typed keys
 MODE_PAUSE = 0.3      # after a key that opens or closes a prompt or the help pages
-START_TIMEOUT = 30.0  # seconds for the terminal and the program to come up
+# Bounds on waits that end as soon as what they wait for happens: generous,
+# for a loaded machine (the whole suite in parallel), and costing time only
+# when something is wrong.
+START_TIMEOUT = 120.0  # seconds for the display, the terminal and the program to come up
+KEY_TIMEOUT = 30.0     # for a typed key to reach the key log, or a shortcut's window to come and go
+SETTLE = 2.0           # the probes have all arrived once the log has not grown for this long
 
 # PC keys as (ch, scan, make, shift held). The shift bit is compared for
 # extended keys only: ctrl-F7 and alt-F7 read it, and for a character the
@@ -218,7 +223,7 @@ def start_display(work):
         log = open(os.path.join(work, 'xvfb.log'), 'w')
         server = subprocess.Popen(['Xvfb', ':%d' % number, '-screen', '0', '1280x1024x24', '-nolisten', 'tcp', '-noreset'],
                                   stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
-        deadline = time.time() + 10
+        deadline = time.time() + START_TIMEOUT
         while time.time() < deadline and server.poll() is None:
             # The lock file names the server that won the display.
             if (os.path.exists('/tmp/.X11-unix/X%d' % number) and lock_owner(number) == server.pid
@@ -232,7 +237,7 @@ def start_display(work):
 def accepts_clients(display):
     """Whether a client can connect to the display yet."""
     probe = subprocess.run(['xdotool', 'getdisplaygeometry'], env=dict(os.environ, DISPLAY=display),
-                           capture_output=True, timeout=10)
+                           capture_output=True, timeout=START_TIMEOUT)
     return probe.returncode == 0
 
 
@@ -342,16 +347,27 @@ def probe_until_ready(env, log_path):
     count = -1
     while count != len(read_log(log_path)):
         count = len(read_log(log_path))
-        time.sleep(0.6)
+        time.sleep(SETTLE)
     entries = read_log(log_path)
     if any(comparable(key) != PROBE[1] for _, key in entries):
         raise Failure('probe keys arrived wrongly: %r' % entries)
     return len(entries)
 
 
+def typed_entries(log_path, probes):
+    """The key log after the probes. A probe typed while the program was
+    starting may arrive after the log settled: it comes before the first key
+    typed, and is left out too."""
+    entries = read_log(log_path)[probes:]
+    while entries and comparable(entries[0][1]) == PROBE[1]:
+        entries.pop(0)
+    return entries
+
+
 def expected_keys(terminal):
     """The typing plan and the keys expected in the log, with the closing keys.
-    The plan is a list of (xdotool keys, pause after them, recovery or None)."""
+    The plan is a list of (xdotool keys, pause after them, recovery or None,
+    the number of keys expected in the log once they have arrived)."""
     differences = TERMINAL_DIFFERENCES[terminal]
     taken = TAKEN_KEYS.get(terminal, {})
     typed_as = TYPED_AS.get(terminal, {})
@@ -362,15 +378,15 @@ def expected_keys(terminal):
         num_lock ^= name == 'Num_Lock'
         label = name + (' (Num Lock %s)' % ('on' if num_lock else 'off') if name.startswith('<') else '')
         if name in taken:
-            plan.append(([name], MODE_PAUSE, taken[name]))
+            plan.append(([name], MODE_PAUSE, taken[name], len(expected)))
             continue
         closers = CLOSERS.get(name, [])
-        plan.append((typed_as.get(name, [name]), MODE_PAUSE if closers else 0, None))
         arrives = differences.get(label, differences.get(name, [key] if key else []))
         expected += [(label, k) for k in arrives]
+        plan.append((typed_as.get(name, [name]), MODE_PAUSE if closers else 0, None, len(expected)))
         for closer, closer_key in closers:
-            plan.append(([closer], MODE_PAUSE, None))
             expected.append((closer + ' after ' + name, closer_key))
+            plan.append(([closer], MODE_PAUSE, None, len(expected)))
     return plan, expected
 
 
@@ -383,12 +399,12 @@ def keycodes(env):
 
 def close_new_windows(env, before):
     """Close the dialogs and menus a shortcut opened: Esc typed into each."""
-    deadline = time.time() + 3
+    deadline = time.time() + KEY_TIMEOUT
     while not visible_windows(env) - before:
         if time.time() > deadline:
             raise Failure('the shortcut opened no window to close')
         time.sleep(0.1)
-    deadline = time.time() + 5
+    deadline = time.time() + KEY_TIMEOUT
     while True:
         opened = visible_windows(env) - before
         if not opened:
@@ -411,16 +427,25 @@ def recover(env, window, recovery, before):
     xdotool(env, 'windowfocus', '--sync', window)
 
 
-def type_plan(env, window, plan):
-    """Type key by key; after a key the terminal takes, recover the focus."""
+def type_plan(env, window, plan, expected, log_path, probes):
+    """Type key by key; after a key the terminal takes, recover the focus.
+    Each key is typed once the keys before it have reached the log: keys
+    typed apart reach the program apart (a lone Esc stays the Esc key)
+    however slowly the terminal and the program run."""
     codes = keycodes(env)
-    for names, pause, recovery in plan:
+    for names, pause, recovery, logged in plan:
         for name in names:
             if name.startswith('<') and name not in codes:
                 raise Failure('the display has no key ' + name)
             before = visible_windows(env) if recovery else set()
             xdotool(env, 'key', codes.get(name, name))
             time.sleep(KEY_DELAY_MS / 1000)
+        deadline = time.time() + KEY_TIMEOUT
+        while len(typed_entries(log_path, probes)) < logged:
+            if time.time() > deadline:
+                raise Failure('no key arrived for %s within %.0f s:\n%s' % (
+                    '+'.join(names), KEY_TIMEOUT, report_mismatch(expected, typed_entries(log_path, probes))))
+            time.sleep(0.01)
         if pause:
             time.sleep(pause)
         if recovery:
@@ -507,11 +532,11 @@ def run(terminal, binary):
             explore(env, window, log_path, probes)
             return
         plan, expected = expected_keys(terminal)
-        type_plan(env, window, plan)
-        wait_until(lambda: os.path.exists(status_path) and open(status_path).read().strip() != '', 20,
+        type_plan(env, window, plan, expected, log_path, probes)
+        wait_until(lambda: os.path.exists(status_path) and open(status_path).read().strip() != '', START_TIMEOUT,
                    'the program did not end after Alt-F10')
         status = open(status_path).read().strip()
-        entries = read_log(log_path)[probes:]
+        entries = typed_entries(log_path, probes)
         problems = []
         if [comparable(k) for _, k in entries] != [comparable(k) for _, k in expected]:
             problems.append('keys arrived wrongly in %s:\n%s' % (terminal, report_mismatch(expected, entries)))
