@@ -21,8 +21,8 @@ namespace {
 // memory stays bounded whatever the input.
 constexpr size_t MAX_LINE = 4096;
 
-// One number of an expression, as written: its digits are checked against
-// its base but not yet read.
+// One number of an expression as the user typed it: its digits are checked
+// against its base but not yet read.
 struct OPERAND {
     bool invert = false;  // written "inv A"
     SIGN sign = POS;

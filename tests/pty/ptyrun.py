@@ -150,7 +150,7 @@ class Session:
         return data
 
     def wait_output(self, needle, timeout=TIMEOUT):
-        """Wait until needle was written (since the last take_output); return all read."""
+        """Wait until needle has arrived (since the last take_output); return all read."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             with self.lock:

@@ -27,7 +27,7 @@ def refused(binary, env, message):
             ptyrun.fail("%r: stderr %r, expected %r" % (env, error, message))
         output = session.take_output()
         if output:
-            ptyrun.fail("%r: the terminal was written to: %r" % (env, output[:200]))
+            ptyrun.fail("%r: the program wrote to the terminal: %r" % (env, output[:200]))
         if session.modes() != session.before:
             ptyrun.fail("%r: the terminal modes changed" % (env,))
     finally:
@@ -90,7 +90,7 @@ def main():
 
     with open(target) as f:
         if f.read() != "kept\n":
-            ptyrun.fail("the symbolic link's target was written to")
+            ptyrun.fail("the program wrote to the symbolic link's target")
 
     existing = os.path.join(work, "existing")
     with open(existing, "w") as f:

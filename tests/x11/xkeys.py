@@ -160,20 +160,17 @@ PROGRAMS = {'tmux': ['xterm', 'tmux'], 'screen': ['xterm', 'screen'], 'st': ['st
 def multiplexer_wrapper(work, wrapper, multiplexer):
     """A shell command that runs wrapper inside tmux or GNU screen, with a short
     escape delay so that a typed Esc stays apart from the next key."""
+    script = os.path.join(work, 'inner.sh')
+    with open(script, 'w') as out:
+        out.write(wrapper + '\n')
     if multiplexer == 'tmux':
         conf = os.path.join(work, 'tmux.conf')
         with open(conf, 'w') as out:
             out.write('set -sg escape-time 10\nset -g status off\n')
-        script = os.path.join(work, 'inner.sh')
-        with open(script, 'w') as out:
-            out.write(wrapper + '\n')
         return 'exec tmux -L tervan-x11-%d -f %s new-session "sh %s"' % (os.getpid(), conf, script)
     conf = os.path.join(work, 'screenrc')
     with open(conf, 'w') as out:
         out.write('maptimeout 10\nstartup_message off\nvbell off\n')
-    script = os.path.join(work, 'inner.sh')
-    with open(script, 'w') as out:
-        out.write(wrapper + '\n')
     return 'exec screen -c %s -S tervan-x11-%d sh %s' % (conf, os.getpid(), script)
 
 
