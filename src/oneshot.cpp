@@ -2,8 +2,6 @@
 // on a calculator state of its own, and the printing of results and errors.
 #include "oneshot.h"
 
-#include <langinfo.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -11,9 +9,9 @@
 #include "number/convert.h"
 #include "options.h"
 #include "term/cp437.h"
-#include "term/terminal.h"
 #include "screen/errors.h"
 #include "screen/refresh.h"
+#include "text.h"
 
 namespace {
 
@@ -314,9 +312,4 @@ int RunOneShot(std::span<const std::string> expressions, const EVAL_OPTIONS& opt
         worst = std::max(worst, static_cast<int>(EVAL_FAILED));
     }
     return worst;
-}
-
-bool LocaleWritesUtf8() {
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 }
