@@ -10,8 +10,8 @@
 #include "arith/arith.h"
 #include "number/convert.h"
 #include "options.h"
-#include "platform/cp437.h"
-#include "platform/terminal.h"
+#include "term/cp437.h"
+#include "term/terminal.h"
 #include "screen/errors.h"
 #include "screen/refresh.h"
 

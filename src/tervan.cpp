@@ -16,7 +16,7 @@
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
-#include "platform/terminal.h"
+#include "term/terminal.h"
 #include "screen/mainscreen.h"
 #include "screen/refresh.h"
 #include "screen/status.h"

@@ -3,7 +3,7 @@
 // that changed, one write per update, held back while keys wait), reads raw
 // input bytes and decodes them into PC keys, and gives the terminal back as
 // it was on every way out.
-#include "platform/terminal.h"
+#include "term/terminal.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -29,9 +29,9 @@
 
 #include "platform/bios.h"
 #include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/keydecode.h"
-#include "platform/vtkeymap.h"
+#include "term/cp437.h"
+#include "term/keydecode.h"
+#include "term/vtkeymap.h"
 
 // Curses last: its macros (OK, ERR, lines, timeout...) must not reach our headers.
 #define NCURSES_WIDECHAR 1
