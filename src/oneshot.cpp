@@ -9,6 +9,7 @@
 
 #include "arith/arith.h"
 #include "number/convert.h"
+#include "number/opertable.h"
 #include "options.h"
 #include "term/cp437.h"
 #include "term/terminal.h"
@@ -49,16 +50,11 @@ bool IsDigitOf(char c, int base) {
     return ToIntDecimal(std::string_view(&c, 1), base, &value) == OK;
 }
 
+// The operation of an operator character; the blank, which chooses no
+// operation on the calculator, is none here.
 int16_t OperatorOf(char c) {
-    switch (c) {
-    case '+': return ADD;
-    case '-': return SUB;
-    case '*': return MUL;
-    case '/': return DIV;
-    case '^': return POW;
-    case '$': return ROT;
-    default: return -1;
-    }
+    const OPERATOR_ROW* row = OperatorOfChar(c);
+    return row == nullptr || row->operation == NUL ? -1 : row->operation;
 }
 
 // Reads an expression left to right; every step returns what is wrong, or
