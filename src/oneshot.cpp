@@ -43,13 +43,6 @@ struct EXPRESSION {
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 bool IsAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// Whether the calculator's integer conversion reads c as a digit of base:
-// one rule for what the expression accepts and what the calculator accepts.
-bool IsDigitOf(char c, int base) {
-    int32_t value = 0;
-    return ToIntDecimal(std::string_view(&c, 1), base, &value) == OK;
-}
-
 // The operation of an operator character; the blank, which chooses no
 // operation on the calculator, is none here.
 int16_t OperatorOf(char c) {
@@ -220,7 +213,7 @@ EVAL_RESULT LoadOperand(CALC_STATE& state, int l, const OPERAND& op, const EVAL_
 
 // The result line without its padding: the sign when it is a minus, the
 // integer digits, and the fraction digits unless they are a lone zero.
-std::string LineText(const CALC_STATE& state, int l) {
+std::string UnpaddedLineText(const CALC_STATE& state, int l) {
     std::string text;
     if (state.num_sign_char[l] == '-') text += '-';
     text += DigitView(state.num[l][INTEG]);
@@ -247,7 +240,7 @@ int16_t ReadLine(std::FILE* in, std::string& line) {
     return too_long ? LINE_TOO_LONG : LINE_OK;
 }
 
-bool IsBlank(std::string_view text) { return std::all_of(text.begin(), text.end(), IsSpace); }
+bool IsAllSpace(std::string_view text) { return std::all_of(text.begin(), text.end(), IsSpace); }
 
 // Print one outcome; returns its status.
 int Report(const EVAL_RESULT& result, std::FILE* out, std::FILE* err) {
@@ -270,7 +263,7 @@ int RunStandardInput(const EVAL_OPTIONS& options, std::FILE* in, std::FILE* out,
             worst = std::max(worst, Report(refused, out, err));
             continue;
         }
-        if (IsBlank(line)) continue;
+        if (IsAllSpace(line)) continue;
         worst = std::max(worst, Report(Evaluate(line, options), out, err));
     }
     return worst;
@@ -295,7 +288,7 @@ EVAL_RESULT Evaluate(std::string_view expression, const EVAL_OPTIONS& options) {
     const ERROR code = FinallyCalculate(state.integ, state.fract, state.num_sign, static_cast<OPER>(e.operation));
     if (code != OK) return Failed(code, state.base[RES], options);
     RenderLine(state, RES);
-    return EVAL_RESULT{EVAL_OK, LineText(state, RES)};
+    return EVAL_RESULT{EVAL_OK, UnpaddedLineText(state, RES)};
 }
 
 int RunOneShot(std::span<const std::string> expressions, const EVAL_OPTIONS& options, std::FILE* in,
