@@ -197,7 +197,7 @@ int TervanMain(int argc, char** argv) {
         return 2;
     case EVALUATE: {
         std::setlocale(LC_CTYPE, "");
-        const EVAL_OPTIONS eval{static_cast<int16_t>(options.lower ? LOWER : UPPER), LocaleWritesUtf8()};
+        const EVAL_OPTIONS eval{options.lower ? LOWER : UPPER, LocaleWritesUtf8()};
         return RunOneShot(options.expressions, eval, stdin, stdout, stderr);
     }
     default:
