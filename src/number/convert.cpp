@@ -143,6 +143,8 @@ void WriteDigits(std::string_view text, DIGITS& out) {
 
 }  // namespace
 
+bool IsDigitOf(char c, int base) { return DigitValue(c, base) >= 0; }
+
 std::string_view DigitView(const DIGITS& digits) {
     size_t n = 0;
     while (n < digits.size() && digits[n] != '\0') ++n;
