@@ -12,6 +12,7 @@
 
 #include "arith/arith.h"
 #include "number/convert.h"
+#include "number/opertable.h"
 #include "options.h"
 #include "screen/errors.h"
 #include "screen/refresh.h"
@@ -81,23 +82,11 @@ bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' ||
 bool IsAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 char Lowered(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Whether the calculator's integer conversion reads c as a digit of base:
-// one rule for what the expression accepts and what the calculator accepts.
-bool IsDigitOf(char c, int base) {
-    int32_t value = 0;
-    return ToIntDecimal(std::string_view(&c, 1), base, &value) == OK;
-}
-
-int16_t OperatorOf(char c) {
-    switch (c) {
-    case '+': return ADD;
-    case '-': return SUB;
-    case '*': return MUL;
-    case '/': return DIV;
-    case '^': return POW;
-    case '$': return ROT;
-    default: return -1;
-    }
+// The row of an operator character; the blank, which chooses no operation
+// on the calculator, is none here.
+const OPERATOR_ROW* OperatorOf(char c) {
+    const OPERATOR_ROW* row = OperatorOfChar(c);
+    return row == nullptr || row->operation == NUL ? nullptr : row;
 }
 
 // Powers and roots bind tighter than products and quotients, which bind
@@ -361,9 +350,9 @@ bool ReadAfterOperand(READER& r, EVALUATOR& ev, std::string& missing, bool& comp
         done = true;
         return ReadResultBases(r, ev.parsed);
     }
-    const int16_t operation = OperatorOf(c);
-    if (operation < 0) return r.Fail("unknown operator " + Quoted(c), at);
-    const auto oper = static_cast<OPER>(operation);
+    const OPERATOR_ROW* row = OperatorOf(c);
+    if (row == nullptr) return r.Fail("unknown operator " + Quoted(c), at);
+    const OPER oper = row->operation;
     EmitOperators(ev, Precedence(oper), GroupsRight(oper));
     ev.pending.push_back(PENDING{PENDING_OPERATOR, oper, at});
     missing = "a number is missing after " + Quoted(c);
@@ -484,7 +473,7 @@ ERROR Calculate(EVALUATOR& ev, int result_base, int& error_base) {
 // The result line's text without its padding: a minus for a negative
 // value, the integer digits, and the fraction digits unless they are a lone
 // zero.
-void AppendResult(const VALUE& v, int base, int16_t num_case, std::string& out) {
+void AppendResult(const VALUE& v, int base, CASE num_case, std::string& out) {
     NUMBER number;
     RenderNumber(v.integ, v.fract, base, number, 0, 0);
     if (num_case != UPPER) ChangeStrCase(num_case, number);
@@ -499,7 +488,7 @@ void AppendResult(const VALUE& v, int base, int16_t num_case, std::string& out) 
 
 // Evaluate into out (the result line's texts, one per result base,
 // separated by blanks) or ev.message; returns the EVAL_STATUS.
-int16_t EvaluateInto(EVALUATOR& ev, std::string_view expression, const EVAL_OPTIONS& options, std::string& out) {
+EVAL_STATUS EvaluateInto(EVALUATOR& ev, std::string_view expression, const EVAL_OPTIONS& options, std::string& out) {
     READER r{expression, 0, {}, 0};
     if (!ReadExpression(r, ev)) {
         ev.message = "cannot read '" + EscapeControls(expression) + "': " + r.error + " at column " +
@@ -519,7 +508,7 @@ int16_t EvaluateInto(EVALUATOR& ev, std::string_view expression, const EVAL_OPTI
     return EVAL_OK;
 }
 
-bool IsBlank(std::string_view text) { return std::all_of(text.begin(), text.end(), IsSpace); }
+bool IsAllSpace(std::string_view text) { return std::all_of(text.begin(), text.end(), IsSpace); }
 
 // Results gathered in a buffer and written in blocks; errors written at
 // once, after the results before them.
@@ -545,7 +534,7 @@ void ReportError(OUTPUT& o, int status, const std::string& message) {
 
 void EvaluateLine(EVALUATOR& ev, std::string_view expression, const EVAL_OPTIONS& options, OUTPUT& o) {
     const size_t size = o.buffer.size();
-    const int16_t status = EvaluateInto(ev, expression, options, o.buffer);
+    const EVAL_STATUS status = EvaluateInto(ev, expression, options, o.buffer);
     if (status != EVAL_OK) {
         o.buffer.resize(size);
         ReportError(o, status, ev.message);
@@ -560,7 +549,7 @@ void StandardInputLine(EVALUATOR& ev, std::string_view line, bool too_long, cons
                        OUTPUT& o) {
     if (too_long) {
         ReportError(o, EVAL_MALFORMED, "cannot read a line of more than " + std::to_string(MAX_LINE) + " characters");
-    } else if (!IsBlank(line)) {
+    } else if (!IsAllSpace(line)) {
         EvaluateLine(ev, line, options, o);
     }
 }
@@ -611,7 +600,7 @@ void RunStandardInput(EVALUATOR& ev, const EVAL_OPTIONS& options, std::FILE* in,
 EVAL_RESULT Evaluate(std::string_view expression, const EVAL_OPTIONS& options) {
     EVALUATOR ev;
     std::string text;
-    const int16_t status = EvaluateInto(ev, expression, options, text);
+    const EVAL_STATUS status = EvaluateInto(ev, expression, options, text);
     return EVAL_RESULT{status, status == EVAL_OK ? text : ev.message};
 }
 
