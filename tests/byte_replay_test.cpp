@@ -26,7 +26,7 @@ struct EFFECT {
 
 struct REPLAY_ROW {
     const char* terminal;
-    int16_t family;  // TERM_FAMILY of the TERM the terminal sets
+    TERM_FAMILY family;  // of the TERM the terminal sets
     const char* keys;
     // What the terminal writes, one write per element (a key, or text typed
     // faster than the escape timeout).

@@ -38,7 +38,7 @@ std::span<const uint8_t> Bytes(std::string_view bytes) {
 }
 
 // The first result of bytes given to a fresh decoder in one call.
-DECODED Decode(std::string_view bytes, bool timeout_expired, int16_t family = FAMILY_XTERM, bool utf8 = true) {
+DECODED Decode(std::string_view bytes, bool timeout_expired, TERM_FAMILY family = FAMILY_XTERM, bool utf8 = true) {
     KEY_DECODER decoder;
     return DecodeKey(decoder, Bytes(bytes), timeout_expired, DECODER_PROFILE{utf8, family});
 }
@@ -86,7 +86,7 @@ void Feed(KEY_DECODER& decoder, std::string_view bytes, bool timeout_expired, co
 // for more over between them unless !wait_between, and after the last one
 // when timeout_expired.
 std::vector<RESULT> Results(std::initializer_list<std::string_view> pieces, bool timeout_expired,
-                            int16_t family = FAMILY_XTERM, bool wait_between = true) {
+                            TERM_FAMILY family = FAMILY_XTERM, bool wait_between = true) {
     DECODER_PROFILE profile{true, family};
     KEY_DECODER decoder;
     std::vector<RESULT> results;
@@ -99,7 +99,7 @@ std::vector<RESULT> Results(std::initializer_list<std::string_view> pieces, bool
     return results;
 }
 
-std::vector<RESULT> Results(std::string_view bytes, bool timeout_expired, int16_t family = FAMILY_XTERM) {
+std::vector<RESULT> Results(std::string_view bytes, bool timeout_expired, TERM_FAMILY family = FAMILY_XTERM) {
     return Results({bytes}, timeout_expired, family);
 }
 
@@ -124,7 +124,7 @@ struct KEY_ROW {
     std::string label;
     std::string_view bytes;
     PC_KEY key;
-    int16_t family = FAMILY_XTERM;
+    TERM_FAMILY family = FAMILY_XTERM;
 };
 
 // ---- Function keys ----
@@ -133,7 +133,7 @@ struct KEY_ROW {
 // Alt+Shift; "" where it sends nothing.
 struct FKEY_ROW {
     std::string_view terminal;
-    int16_t family;
+    TERM_FAMILY family;
     int n;  // 0 for F1
     std::array<std::string_view, 6> forms;
 };
@@ -206,7 +206,7 @@ constexpr FKEY_ROW KITTY_FKEYS[] = {
 // A key alone, with Shift, Ctrl and Alt; "" where the terminal sends nothing.
 struct NAV_ROW {
     std::string_view terminal;
-    int16_t family;
+    TERM_FAMILY family;
     int16_t key;
     uint8_t ctrl, alt;  // the PC's Ctrl and Alt codes of the key
     std::array<std::string_view, 4> forms;
@@ -754,7 +754,7 @@ TEST(KeyDecode, PastesAreOneResult) {
 TEST(KeyDecode, HighFunctionKeyNumbersDependOnTheFamily) {
     struct ROW {
         std::string_view bytes;
-        int16_t family;
+        TERM_FAMILY family;
         PC_KEY key;
     };
     const ROW rows[] = {
@@ -878,7 +878,7 @@ TEST(KeyDecode, RandomBytesNeverHangAndGiveOnlyValidKeys) {
         for (char& b : bytes) {
             b = random() % 4 == 0 ? static_cast<char>(random()) : alphabet[random() % alphabet.size()];
         }
-        DECODER_PROFILE profile{round % 2 == 0, static_cast<int16_t>(round % 3)};
+        DECODER_PROFILE profile{round % 2 == 0, static_cast<TERM_FAMILY>(round % 3)};
         if (profile.family == FAMILY_LINUX && round % 4 < 2) profile.fkeys = keymap;  // as read from a console
         KEY_DECODER decoder;
         std::span<const uint8_t> rest = Bytes(bytes);

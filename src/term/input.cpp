@@ -44,7 +44,7 @@ bool ReadInputUntil(int64_t deadline) {
 }  // namespace
 
 void InputOpen(bool utf8, std::string_view term) {
-    input.profile = DECODER_PROFILE{utf8, static_cast<int16_t>(FamilyOfTerm(term))};
+    input.profile = DECODER_PROFILE{utf8, FamilyOfTerm(term)};
     int fkey_count = ReadConsoleFKeys(STDIN_FILENO, input.fkeys);
     input.profile.fkeys = std::span<const FKEY_STRING>(input.fkeys.data(), static_cast<size_t>(fkey_count));
 }

@@ -30,7 +30,7 @@ constexpr int MAX_FKEY_STRINGS = 60;
 
 struct DECODER_PROFILE {
     bool utf8;       // bytes from 0x80 up are UTF-8, else single code page bytes
-    int16_t family;  // TERM_FAMILY
+    TERM_FAMILY family;
     // The function-key sequences of the terminal's keymap, read before the
     // family's usual meaning of a sequence; empty where it cannot be read.
     // Sequences of the console's forms ESC [ n ~ and ESC [ [ A..E are matched.
@@ -40,7 +40,7 @@ struct DECODER_PROFILE {
 enum DECODE_STATUS : int16_t { DECODE_NONE, DECODE_KEY, DECODE_PARTIAL, DECODE_DROPPED, DECODE_PASTE };
 
 struct DECODED {
-    int16_t status;  // DECODE_STATUS
+    DECODE_STATUS status;
     int consumed;    // bytes of this call used
     PC_KEY key;      // valid for KEY
     // PASTE: the first PASTE_KEPT bytes of the pasted text (held by the
@@ -70,7 +70,7 @@ enum DECODER_STATE : int16_t {
 constexpr int DECODER_PARAMS = 16;  // CSI parameters kept; the rest are only counted
 
 struct KEY_DECODER {
-    int16_t state = STATE_GROUND;  // DECODER_STATE
+    DECODER_STATE state = STATE_GROUND;
     bool alt = false;              // an ESC came before this key
     // ESC [ and ESC O sequences.
     uint8_t introducer = 0;    // '[' or 'O'

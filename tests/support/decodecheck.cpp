@@ -133,7 +133,7 @@ size_t ScanString(std::span<const uint8_t> bytes, size_t p, std::vector<bool>& i
 }
 
 // A CSI or SS3 sequence from its introducer at p: where scanning goes on.
-size_t ScanSequence(std::span<const uint8_t> bytes, size_t p, int16_t family, std::vector<bool>& inside) {
+size_t ScanSequence(std::span<const uint8_t> bytes, size_t p, TERM_FAMILY family, std::vector<bool>& inside) {
     uint8_t private_mark = 0, intermediate = 0;
     bool malformed = false;
     long count = 0;
@@ -188,7 +188,7 @@ size_t ScanSequence(std::span<const uint8_t> bytes, size_t p, int16_t family, st
 
 }  // namespace
 
-std::vector<bool> InsideSequences(std::span<const uint8_t> bytes, int16_t family) {
+std::vector<bool> InsideSequences(std::span<const uint8_t> bytes, TERM_FAMILY family) {
     std::vector<bool> inside(bytes.size(), false);
     size_t i = 0;
     while (i < bytes.size()) {
