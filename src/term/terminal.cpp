@@ -391,15 +391,17 @@ TerminalBackendImpl backend;
 // Check that terminfo knows the terminal and that it can show the screen.
 bool CheckTerminfo(std::string& error) {
     const char* name = std::getenv("TERM");
+    const std::string cannot_move = "terminal type \"" + EscapeControls(name) + "\" cannot move the cursor";
     int status = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &status) != 0) {
-        error = "unknown terminal type \"" + EscapeControls(name) + "\"";
+        // Status 1: terminfo knows it, as a hard-copy terminal.
+        error = status == 1 ? cannot_move : "unknown terminal type \"" + EscapeControls(name) + "\"";
         return false;
     }
     bool addressable = !Capability("cup").empty();
     del_curterm(cur_term);
     if (!addressable) {
-        error = "terminal type \"" + EscapeControls(name) + "\" cannot move the cursor";
+        error = cannot_move;
         return false;
     }
     return true;
