@@ -257,12 +257,27 @@ void SizeCurses() {
     if (BoundedWindowSize(rows, cols)) resizeterm(rows, cols);
 }
 
+// LINES or COLUMNS as curses reads it (a whole positive number), no more
+// than bound; 0 where curses would not take it.
+int BoundedEnvironmentSize(const char* name, int bound) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return 0;
+    char* end = nullptr;
+    long size = std::strtol(value, &end, 10);
+    if (end == value || *end != '\0' || size <= 0) return 0;
+    return static_cast<int>(std::min<long>(size, bound));
+}
+
 // newterm takes the size from LINES and COLUMNS before the window's own:
-// give it the bounded size for that call, then the environment back as it was.
+// give it the bounded size for that call, then the environment back as it
+// was. Where the terminal reports no size, LINES and COLUMNS are bounded.
 SCREEN* NewTermOfBoundedSize() {
     int rows = 0;
     int cols = 0;
-    if (!BoundedWindowSize(rows, cols)) return newterm(nullptr, stdout, stdin);
+    if (!BoundedWindowSize(rows, cols)) {
+        rows = BoundedEnvironmentSize("LINES", SCREEN_ROWS);
+        cols = BoundedEnvironmentSize("COLUMNS", SCREEN_COLS);
+    }
     const char* names[] = {"LINES", "COLUMNS"};
     const int values[] = {rows, cols};
     std::array<std::string, 2> saved;
@@ -271,7 +286,7 @@ SCREEN* NewTermOfBoundedSize() {
         const char* value = std::getenv(names[i]);
         had[i] = value != nullptr;
         if (had[i]) saved[i] = value;
-        setenv(names[i], std::to_string(values[i]).c_str(), 1);
+        if (values[i] > 0) setenv(names[i], std::to_string(values[i]).c_str(), 1);
     }
     SCREEN* screen = newterm(nullptr, stdout, stdin);
     for (int i = 0; i < 2; ++i) {
