@@ -716,18 +716,22 @@ STEP Feed(KEY_DECODER& d, uint8_t b, const DECODER_PROFILE& profile) {
     return StartKey(d, b, profile);
 }
 
-// The wait for more bytes is over: a lone ESC is the Esc key; after ESC ESC the
-// first is, and the second waits again.
+// No byte has come for long enough: a lone ESC is the Esc key; after ESC ESC
+// the first is, and the second waits again. A paste ends with what it has,
+// a false start of its end marker included, as cut; a string is dropped.
 STEP Expire(KEY_DECODER& d) {
-    if (d.state == STATE_ESCAPE) {
+    switch (d.state) {
+    case STATE_ESCAPE: Reset(d); return Keyed(Special(KIND_ESC));
+    case STATE_ESCAPE_ESCAPE: d.state = STATE_ESCAPE; return Keyed(Special(KIND_ESC));
+    case STATE_PASTE:
+        for (int i = 0; i < d.end_matched; ++i) KeepPasteByte(d, PASTE_END[static_cast<size_t>(i)]);
+        d.paste_cut = true;
         Reset(d);
-        return Keyed(Special(KIND_ESC));
+        return {DECODE_PASTE, true, {}};
+    case STATE_STRING:
+    case STATE_STRING_ESCAPE: Reset(d); return Dropped();
+    default: return {DECODE_PARTIAL, false, {}};
     }
-    if (d.state == STATE_ESCAPE_ESCAPE) {
-        d.state = STATE_ESCAPE;
-        return Keyed(Special(KIND_ESC));
-    }
-    return {DECODE_PARTIAL, false, {}};
 }
 
 DECODED Result(const KEY_DECODER& d, const STEP& step, size_t consumed) {
@@ -748,7 +752,7 @@ DECODED Result(const KEY_DECODER& d, const STEP& step, size_t consumed) {
 
 }  // namespace
 
-DECODED DecodeKey(KEY_DECODER& decoder, std::span<const uint8_t> bytes, bool timeout_expired,
+DECODED DecodeKey(KEY_DECODER& decoder, std::span<const uint8_t> bytes, int64_t quiet_ms,
                   const DECODER_PROFILE& profile) {
     size_t used = 0;
     while (used < bytes.size()) {
@@ -756,7 +760,8 @@ DECODED DecodeKey(KEY_DECODER& decoder, std::span<const uint8_t> bytes, bool tim
         if (step.taken) ++used;
         if (step.status != DECODE_PARTIAL) return Result(decoder, step, used);
     }
-    if (timeout_expired) {
+    int limit = DecoderQuietLimitMs(decoder);
+    if (limit >= 0 && quiet_ms >= limit) {
         STEP step = Expire(decoder);
         if (step.status != DECODE_PARTIAL) return Result(decoder, step, used);
     }
@@ -764,8 +769,15 @@ DECODED DecodeKey(KEY_DECODER& decoder, std::span<const uint8_t> bytes, bool tim
     return {status, static_cast<int>(used), {}, {}, false};
 }
 
-bool DecoderAwaitsTimeout(const KEY_DECODER& decoder) {
-    return decoder.state == STATE_ESCAPE || decoder.state == STATE_ESCAPE_ESCAPE;
+int DecoderQuietLimitMs(const KEY_DECODER& decoder) {
+    switch (decoder.state) {
+    case STATE_ESCAPE:
+    case STATE_ESCAPE_ESCAPE: return ESC_TIMEOUT_MS;
+    case STATE_PASTE:
+    case STATE_STRING:
+    case STATE_STRING_ESCAPE: return STRING_TIMEOUT_MS;
+    default: return -1;
+    }
 }
 
 TERM_FAMILY FamilyOfTerm(std::string_view term) {

@@ -50,6 +50,7 @@ struct TERMINAL {
     // The output of the update being built, sent in one write.
     std::string out;
     std::string cursor_shape;  // a cursor style to send with the next update
+    bool screen_owed = false;  // an update was held back while keys waited
     int64_t shown_ms = 0;      // when the last update was sent
     // Built once at start-up, read by the signal handlers too: what curses
     // sends on entering, our own start-up sequences and what undoes them,
@@ -305,6 +306,7 @@ void ApplyResize() {
 // Show the screen model, in one write with whatever output waits.
 void PresentScreen(CURSOR_AT cursor_at = CURSOR_AT_MODEL) {
     if (WindowChangePending()) ApplyResize();
+    tty.screen_owed = false;
     tty.too_small = WindowTooSmall(LINES, COLS);
     RenderScreen(Screen(), tty.caps, FRAME{LINES, COLS, cursor_at, tty.cursor_shape}, tty.shown, tty.out);
     Flush();
@@ -324,10 +326,16 @@ bool KeyWaiting() {
 // for long enough.
 bool ScreenDueNow() { return ScreenDue(KeyWaiting(), MonotonicMs(), tty.shown_ms); }
 
+// Before the program blocks for input, the screen held back while keys
+// waited goes out: the bytes that followed them may have given no key.
+void PresentOwedScreen() {
+    if (tty.screen_owed && ScreenDueNow()) PresentScreen();
+}
+
 // The next key, however long it takes; the window redrawn when it changes meanwhile.
 PC_KEY TakeKey() {
     PC_KEY key{};
-    while (!ReadKey(key, true)) {
+    while (!WaitTerminalKey(key, PresentOwedScreen)) {
         if (WindowChangePending()) PresentScreen();
     }
     return key;
@@ -370,6 +378,7 @@ public:
         QUIT_WATCH watch;
         for (;;) {
             if (ScreenDueNow()) PresentScreen();
+            else tty.screen_owed = true;
             PC_KEY key = TakeKey();
             if (!tty.too_small) return key;
             if (QuitsInSmallWindow(watch, key, MonotonicMs())) return ALT_F10;
@@ -377,7 +386,7 @@ public:
     }
     bool PollKey(PC_KEY& key) override {
         ReadInput(0);
-        return ReadKey(key, false);
+        return PollTerminalKey(key);
     }
     void Present() override { PresentScreen(); }
     void SetCursorShape(int first_line, int) override {

@@ -71,7 +71,7 @@ std::string Run(std::span<const uint8_t> bytes, const DECODER_PROFILE& profile, 
         std::span<const uint8_t> read = bytes.subspan(offset, std::min(chunk, bytes.size() - offset));
         bool expired = wait_runs_out && read.back() != ESC;
         for (;;) {
-            DECODED d = DecodeKey(decoder, read, expired, profile);
+            DECODED d = DecodeKey(decoder, read, expired ? ESC_TIMEOUT_MS : 0, profile);
             std::string failure = CheckCall(d, read.size());
             if (!failure.empty()) return Where(bytes, static_cast<long>(offset)) + failure;
             offset += static_cast<size_t>(d.consumed);
@@ -82,7 +82,7 @@ std::string Run(std::span<const uint8_t> bytes, const DECODER_PROFILE& profile, 
     }
     // The end: the wait runs out until nothing more comes of it.
     for (int calls = 0;; ++calls) {
-        DECODED d = DecodeKey(decoder, {}, true, profile);
+        DECODED d = DecodeKey(decoder, {}, ESC_TIMEOUT_MS, profile);
         std::string failure = CheckCall(d, 0);
         if (!failure.empty()) return Where(bytes, static_cast<long>(offset)) + failure + " after the wait\n";
         if (d.status == DECODE_PARTIAL || d.status == DECODE_NONE) break;
