@@ -7,7 +7,8 @@
 
 const char* const USAGE =
     "usage: tervan [--help | --version]\n"
-    "       tervan [--lower] -e EXPR [-e EXPR ...]\n";
+    "       tervan [--lower] -e EXPR [-e EXPR ...]\n"
+    "Without arguments it runs the calculator: Alt-F10 quits (or Esc F10, Esc Esc 0).\n";
 
 const char* const HELP =
     "usage: tervan [--help | --version]\n"
@@ -15,7 +16,7 @@ const char* const HELP =
     "\n"
     "A full-screen calculator for numbers in any base from 2 to 36.\n"
     "Run it without arguments in a terminal of 80x24 or larger; F1 shows the keys,\n"
-    "Alt-F10 (or Esc F10) quits.\n"
+    "Alt-F10 quits (or Esc F10, Esc Esc 0).\n"
     "\n"
     "  -e, --eval EXPR  print the result of EXPR as the result line shows it;\n"
     "                   -e - reads one expression per line from standard input\n"
