@@ -190,7 +190,7 @@ int TervanMain(int argc, char** argv) {
         std::fputs(HELP, stdout);
         return 0;
     case SHOW_VERSION:
-        std::puts("tervan 1.00");
+        std::fputs(VERSION, stdout);
         return 0;
     case USAGE_ERROR:
         std::fprintf(stderr, "tervan: %s\n", options.error.c_str());
