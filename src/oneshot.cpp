@@ -9,9 +9,10 @@
 
 #include "arith/arith.h"
 #include "number/convert.h"
+#include "number/opertable.h"
 #include "options.h"
-#include "platform/cp437.h"
-#include "platform/terminal.h"
+#include "term/cp437.h"
+#include "term/terminal.h"
 #include "screen/errors.h"
 #include "screen/refresh.h"
 
@@ -35,30 +36,18 @@ struct EXPRESSION {
     OPERAND a;
     OPERAND b;
     bool has_b = false;
-    int16_t operation = NUL;  // OPER
+    OPER operation = NUL;
     int result_base = 0;      // 0: the base of A
 };
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 bool IsAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// Whether the calculator's integer conversion reads c as a digit of base:
-// one rule for what the expression accepts and what the calculator accepts.
-bool IsDigitOf(char c, int base) {
-    int32_t value = 0;
-    return ToIntDecimal(std::string_view(&c, 1), base, &value) == OK;
-}
-
-int16_t OperatorOf(char c) {
-    switch (c) {
-    case '+': return ADD;
-    case '-': return SUB;
-    case '*': return MUL;
-    case '/': return DIV;
-    case '^': return POW;
-    case '$': return ROT;
-    default: return -1;
-    }
+// The row of an operator character; the blank, which chooses no operation
+// on the calculator, is none here.
+const OPERATOR_ROW* OperatorOf(char c) {
+    const OPERATOR_ROW* row = OperatorOfChar(c);
+    return row == nullptr || row->operation == NUL ? nullptr : row;
 }
 
 // Reads an expression left to right; every step returns what is wrong, or
@@ -161,8 +150,9 @@ std::string ReadExpression(std::string_view text, EXPRESSION& e) {
     r.SkipSpace();
     if (!r.AtEnd() && r.Peek() != '=') {
         const char c = r.Peek();
-        e.operation = OperatorOf(c);
-        if (e.operation < 0) return "unknown operator " + Quoted(c);
+        const OPERATOR_ROW* row = OperatorOf(c);
+        if (row == nullptr) return "unknown operator " + Quoted(c);
+        e.operation = row->operation;
         ++r.pos;
         e.has_b = true;
         if (std::string error = ReadOperand(r, e.b, Quoted(c)); !error.empty()) return error;
@@ -224,7 +214,7 @@ EVAL_RESULT LoadOperand(CALC_STATE& state, int l, const OPERAND& op, const EVAL_
 
 // The result line without its padding: the sign when it is a minus, the
 // integer digits, and the fraction digits unless they are a lone zero.
-std::string LineText(const CALC_STATE& state, int l) {
+std::string UnpaddedLineText(const CALC_STATE& state, int l) {
     std::string text;
     if (state.num_sign_char[l] == '-') text += '-';
     text += DigitView(state.num[l][INTEG]);
@@ -239,7 +229,7 @@ std::string LineText(const CALC_STATE& state, int l) {
 enum LINE_READ : int16_t { LINE_OK, LINE_TOO_LONG, NO_LINE };
 
 // One line of in without its newline, at most MAX_LINE characters kept.
-int16_t ReadLine(std::FILE* in, std::string& line) {
+LINE_READ ReadLine(std::FILE* in, std::string& line) {
     line.clear();
     bool too_long = false;
     int c = std::fgetc(in);
@@ -251,7 +241,7 @@ int16_t ReadLine(std::FILE* in, std::string& line) {
     return too_long ? LINE_TOO_LONG : LINE_OK;
 }
 
-bool IsBlank(std::string_view text) { return std::all_of(text.begin(), text.end(), IsSpace); }
+bool IsAllSpace(std::string_view text) { return std::all_of(text.begin(), text.end(), IsSpace); }
 
 // Print one outcome; returns its status.
 int Report(const EVAL_RESULT& result, std::FILE* out, std::FILE* err) {
@@ -267,14 +257,14 @@ int Report(const EVAL_RESULT& result, std::FILE* out, std::FILE* err) {
 int RunStandardInput(const EVAL_OPTIONS& options, std::FILE* in, std::FILE* out, std::FILE* err) {
     int worst = EVAL_OK;
     std::string line;
-    for (int16_t read = ReadLine(in, line); read != NO_LINE; read = ReadLine(in, line)) {
+    for (LINE_READ read = ReadLine(in, line); read != NO_LINE; read = ReadLine(in, line)) {
         if (read == LINE_TOO_LONG) {
             EVAL_RESULT refused{EVAL_MALFORMED, "cannot read a line of more than " + std::to_string(MAX_LINE) +
                                                      " characters"};
             worst = std::max(worst, Report(refused, out, err));
             continue;
         }
-        if (IsBlank(line)) continue;
+        if (IsAllSpace(line)) continue;
         worst = std::max(worst, Report(Evaluate(line, options), out, err));
     }
     return worst;
@@ -289,17 +279,17 @@ EVAL_RESULT Evaluate(std::string_view expression, const EVAL_OPTIONS& options) {
     }
     CALC_STATE state;
     InitState(state);
-    state.num_case = static_cast<CASE>(options.num_case);
+    state.num_case = options.num_case;
     // A alone is the calculator's copy of the second operand into the result.
     if (EVAL_RESULT r = LoadOperand(state, e.has_b ? OP_1 : OP_2, e.a, options); r.status != EVAL_OK) return r;
     if (e.has_b) {
         if (EVAL_RESULT r = LoadOperand(state, OP_2, e.b, options); r.status != EVAL_OK) return r;
     }
     state.base[RES] = static_cast<int8_t>(e.result_base != 0 ? e.result_base : e.a.base);
-    const ERROR code = FinallyCalculate(state.integ, state.fract, state.num_sign, static_cast<OPER>(e.operation));
+    const ERROR code = FinallyCalculate(state.integ, state.fract, state.num_sign, e.operation);
     if (code != OK) return Failed(code, state.base[RES], options);
     RenderLine(state, RES);
-    return EVAL_RESULT{EVAL_OK, LineText(state, RES)};
+    return EVAL_RESULT{EVAL_OK, UnpaddedLineText(state, RES)};
 }
 
 int RunOneShot(std::span<const std::string> expressions, const EVAL_OPTIONS& options, std::FILE* in,

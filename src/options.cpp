@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "platform/terminal.h"
+#include "term/terminal.h"
 
 const char* const USAGE =
     "usage: tervan [--help | --version]\n"

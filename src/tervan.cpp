@@ -11,12 +11,13 @@
 #include "keys/operators.h"
 #include "keys/paste.h"
 #include "keys/toggles.h"
+#include "number/opertable.h"
 #include "oneshot.h"
 #include "options.h"
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
-#include "platform/terminal.h"
+#include "term/terminal.h"
 #include "screen/mainscreen.h"
 #include "screen/refresh.h"
 #include "screen/status.h"
@@ -84,16 +85,14 @@ void ApplyEscPrefix(CALC_STATE& state, int prefix, bool shift) {
 
 HANDLER ByteHandler(uint8_t main_byte) {
     switch (main_byte) {
-    case 1: case 4: case 14: case 16: case 18: case 19:
-    case ' ': case '$': case '*': case '+': case '-': case '/': case '^':
-        return OperatorKey;
     case BACKSPACE_CHAR: return BackspaceKey;
     case TAB_CHAR: case '.': return SwitchField;
-    case ENTER_CHAR: return EnterKey;
+    case ENTER_CHAR: return EnterKey;  // also Ctrl-M, the Ctrl byte of MUL
     case '=': return CalculateKey;
-    default:
-        return IsDigitKey(main_byte) ? DigitEntry : nullptr;
+    default: break;
     }
+    if (OperatorOfKey(static_cast<char>(main_byte)) != nullptr) return OperatorKey;
+    return IsDigitKey(main_byte) ? DigitEntry : nullptr;
 }
 
 HANDLER ScanHandler(int16_t aux_byte) {
@@ -198,7 +197,7 @@ int TervanMain(int argc, char** argv) {
         return 2;
     case EVALUATE: {
         std::setlocale(LC_CTYPE, "");
-        const EVAL_OPTIONS eval{static_cast<int16_t>(options.lower ? LOWER : UPPER), LocaleWritesUtf8()};
+        const EVAL_OPTIONS eval{options.lower ? LOWER : UPPER, LocaleWritesUtf8()};
         return RunOneShot(options.expressions, eval, stdin, stdout, stderr);
     }
     default:

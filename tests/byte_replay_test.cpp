@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "platform/keydecode.h"
+#include "term/keydecode.h"
 
 namespace {
 

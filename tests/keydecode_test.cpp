@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "number/state.h"
-#include "platform/keydecode.h"
+#include "term/keydecode.h"
 
 void PrintTo(const PC_KEY& key, std::ostream* os) {
     *os << "{ch " << int(key.ch) << ", scan " << int(key.scan) << ", shift " << int(key.shift) << ", make "

@@ -12,7 +12,7 @@
 #include "platform/backend.h"
 #include "platform/bios.h"
 #include "platform/console.h"
-#include "platform/keydecode.h"
+#include "term/keydecode.h"
 
 namespace {
 

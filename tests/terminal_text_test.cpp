@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/terminal.h"
+#include "term/terminal.h"
 
 namespace {
 

@@ -72,7 +72,7 @@ ERROR ChangeBase(int8_t* p_current) {
     GotoXY(1, PROMPT_ROW);
     ClrEol();
 
-    std::string_view text = LineText(base_str);
+    std::string_view text = LineInputText(base_str);
     int base_num = 0;
     if (ScanDecimal(text, &base_num) && base_num >= MIN_BASE && base_num <= MAX_BASE) {
         *p_current = static_cast<int8_t>(base_num);

@@ -69,7 +69,7 @@ void Hold(const PC_KEY& key) {
     paste_held = paste_held || IsPasteKey(key);
 }
 
-PC_KEY NextKey() {
+PC_KEY NextTypedKey() {
     PC_KEY key{};
     if (TypeAheadPop(key)) return key;
     if (PopHeld(key)) return key;
@@ -131,7 +131,7 @@ uint8_t GetKeyByte() {
         scan_owed = false;
         return last.scan;
     }
-    last = NextKey();
+    last = NextTypedKey();
     scan_owed = last.ch == 0 && !InputEnded();
     if (last.ch == 0 && last.scan == SCAN_PASTE) TakePaste();
     return last.ch;
@@ -223,7 +223,7 @@ void LineInput(std::span<char> buffer) {
     buffer[2 + n] = '\0';
 }
 
-std::string_view LineText(std::span<const char> buffer) {
+std::string_view LineInputText(std::span<const char> buffer) {
     if (buffer.size() < 3) return {};
     size_t count = std::min<size_t>(static_cast<unsigned char>(buffer[1]), buffer.size() - 3);
     return std::string_view(buffer.data() + 2, count);

@@ -2,6 +2,7 @@
 // windows, and the function-key legend.
 #include "screen/mainscreen.h"
 
+#include "number/opertable.h"
 #include "platform/console.h"
 #include "screen/status.h"
 
@@ -24,20 +25,6 @@ constexpr const char* LEGEND =
     "s      BinAll CpyLin CoorDisp ChngBasAll Repeat RotBDHAll HexAll ClrAll DecAll s"
     "c             CpyExc SignDisp AltrBasCur        RotFulCur\xF1                     c"
     "a                             AltrBasAll        RotFulAll\xF1              Quit   a";
-
-// The operator cell's glyph on a full redraw ("*" and "/" for MUL and DIV).
-const char* OperatorGlyph(OPER operation) {
-    switch (operation) {
-    case NUL: return " ";
-    case ADD: return "+";
-    case SUB: return "-";
-    case MUL: return "*";
-    case DIV: return "/";
-    case POW: return "\x1E";
-    case ROT: return "\xFB";
-    }
-    return " ";
-}
 
 }  // namespace
 
@@ -73,7 +60,8 @@ void DrawScreen(OPER operation, char equal_sign_status) {
         DrawWin(14, r, 64, r + 2, 50, r + 1, ".");
         DrawWin(73, r, 78, r + 2, 66, r + 1, "@ base   10");
     }
-    DrawWin(2, 11, 6, 13, OPERATOR_X, OPERATOR_Y, OperatorGlyph(operation));
+    const char glyph[] = {OperatorRow(operation).redraw_glyph, '\0'};
+    DrawWin(2, 11, 6, 13, OPERATOR_X, OPERATOR_Y, glyph);
     DrawWin(2, 14, 6, 16, EQUAL_X, EQUAL_Y, equal_sign_status != 0 ? "=" : " ");
     GotoXY(1, 19);
     Print(LEGEND);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keydecode.h"
+#include "term/keydecode.h"
 
 // Whether a decoded key is a pair the keyboard layer can deliver: a
 // character with no scan code, or a zero character with a scan code.

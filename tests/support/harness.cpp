@@ -3,7 +3,7 @@
 
 #include "platform/bios.h"
 #include "platform/console.h"
-#include "platform/cp437.h"
+#include "term/cp437.h"
 #include "screen/refresh.h"
 #include "tervan.h"
 

@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "platform/keydecode.h"
+#include "term/keydecode.h"
 
 // Fill table with the strings that F1..F10 send alone and with Shift, Ctrl,
 // Alt, Ctrl+Shift and Alt+Shift under the keymap in force on the console fd.

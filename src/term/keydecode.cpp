@@ -1,14 +1,14 @@
 // The input decoder: a VT-style state machine over CSI and SS3 sequences, CSI-u,
 // ESC as the Alt prefix, UTF-8 and plain bytes, giving PC key events and
 // bracketed pastes. Terminal replies and strings are dropped whole.
-#include "platform/keydecode.h"
+#include "term/keydecode.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <optional>
 
-#include "platform/cp437.h"
+#include "term/cp437.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The Linux console's function-key strings, read with its KDGKBENT and
 // KDGKBSENT ioctls at start-up.
-#include "platform/vtkeymap.h"
+#include "term/vtkeymap.h"
 
 #include <linux/kd.h>
 #include <linux/keyboard.h>

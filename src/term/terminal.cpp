@@ -3,7 +3,7 @@
 // that changed, one write per update, held back while keys wait), reads raw
 // input bytes and decodes them into PC keys, and gives the terminal back as
 // it was on every way out.
-#include "platform/terminal.h"
+#include "term/terminal.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -29,9 +29,9 @@
 
 #include "platform/bios.h"
 #include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/keydecode.h"
-#include "platform/vtkeymap.h"
+#include "term/cp437.h"
+#include "term/keydecode.h"
+#include "term/vtkeymap.h"
 
 // Curses last: its macros (OK, ERR, lines, timeout...) must not reach our headers.
 #define NCURSES_WIDECHAR 1
@@ -751,7 +751,7 @@ bool ReadInputUntil(int64_t deadline) {
 // Take the next decoded key from the bytes read so far. A lone ESC waits the
 // escape timeout for the rest of its key; wait_ms says how long to wait for
 // input otherwise (0 = do not wait, -1 = forever).
-bool NextKey(PC_KEY& key, int wait_ms) {
+bool DecodeNextKey(PC_KEY& key, int wait_ms) {
     bool expired = false;
     for (;;) {
         DECODED decoded = DecodeKey(tty.decoder, tty.input, expired, tty.profile);
@@ -817,14 +817,14 @@ public:
         for (;;) {
             if (ScreenDueNow()) PresentScreen();
             PC_KEY key{};
-            NextKey(key, -1);
+            DecodeNextKey(key, -1);
             if (!tty.too_small) return key;
             if (QuitsInSmallWindow(watch, key, MonotonicMs())) return ALT_F10;
         }
     }
     bool PollKey(PC_KEY& key) override {
         ReadInput(0);
-        return NextKey(key, 0);
+        return DecodeNextKey(key, 0);
     }
     void Present() override { PresentScreen(); }
     void SetCursorShape(int first_line, int) override {

@@ -1,5 +1,5 @@
 // Code page 437: the Unicode glyph and the ASCII fallback of every byte.
-#include "platform/cp437.h"
+#include "term/cp437.h"
 
 namespace {
 
