@@ -1,9 +1,11 @@
 // The main loop, the two key dispatch tables, Alt-F10.
 #include "tervan.h"
 
+#include <cerrno>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "keys/bases.h"
@@ -182,15 +184,25 @@ void Quit(CALC_STATE& state) {
     SetFlag(state, OP_1, QUIT);
 }
 
+namespace {
+
+// Print text on standard output: status 0, or 1 with a message when it
+// cannot be written (a full disk, a closed output).
+int PrintOrFail(const char* text, const char* what) {
+    if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+    std::fprintf(stderr, "tervan: cannot write %s: %s\n", what, std::strerror(errno));
+    return 1;
+}
+
+}  // namespace
+
 int TervanMain(int argc, char** argv) {
     const OPTIONS options = ParseOptions(argc, argv);
     switch (options.action) {
     case SHOW_HELP:
-        std::fputs(HELP, stdout);
-        return 0;
+        return PrintOrFail(HELP, "the help");
     case SHOW_VERSION:
-        std::fputs(VERSION, stdout);
-        return 0;
+        return PrintOrFail(VERSION, "the version");
     case USAGE_ERROR:
         std::fprintf(stderr, "tervan: %s\n", options.error.c_str());
         std::fputs(USAGE, stderr);
