@@ -27,7 +27,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/bios.h"
 #include "platform/console.h"
 #include "term/cp437.h"
 #include "term/keydecode.h"
@@ -670,16 +669,12 @@ bool TerminalHasInput() {
     return poll(&fd, 1, 0) > 0;
 }
 
-// Whether a key is waiting: in the type-ahead buffer, held by the keyboard,
-// in bytes read but not yet decoded, or at the terminal.
-bool KeyWaiting() {
-    if (TypeAheadCount() > 0 || KeysHeld() || !tty.input.empty()) return true;
-    return TerminalHasInput();
-}
+// Whether a key is waiting: in bytes read but not yet decoded, or at the terminal.
+bool InputWaiting() { return !tty.input.empty() || TerminalHasInput(); }
 
 // Whether an update is due: no key waits, or the screen has been held back
 // for long enough.
-bool ScreenDueNow() { return ScreenDue(KeyWaiting(), MonotonicMs(), tty.shown_ms); }
+bool ScreenDueNow(bool keys_waiting) { return ScreenDue(keys_waiting, MonotonicMs(), tty.shown_ms); }
 
 
 // Note the bytes the decoder took; when they complete a key, a dropped
@@ -751,7 +746,7 @@ bool ReadInputUntil(int64_t deadline) {
 // Take the next decoded key from the bytes read so far. A lone ESC waits the
 // escape timeout for the rest of its key; wait_ms says how long to wait for
 // input otherwise (0 = do not wait, -1 = forever).
-bool NextKey(PC_KEY& key, int wait_ms) {
+bool NextKey(TYPED_KEY& key, int wait_ms) {
     bool expired = false;
     for (;;) {
         DECODED decoded = DecodeKey(tty.decoder, tty.input, expired, tty.profile);
@@ -759,12 +754,12 @@ bool NextKey(PC_KEY& key, int wait_ms) {
         LogKey(std::span<const uint8_t>(tty.input.data(), static_cast<size_t>(decoded.consumed)), decoded);
         tty.input.erase(tty.input.begin(), tty.input.begin() + decoded.consumed);
         if (decoded.status == DECODE_KEY) {
-            key = decoded.key;
+            key = TYPED_KEY{decoded.key, {}};
             return true;
         }
-        if (decoded.status == DECODE_PASTE) {  // one key; the keyboard keeps its text
-            QueuePaste(decoded.paste, decoded.paste_cut);
-            key = PC_KEY{0, SCAN_PASTE, 0, 0};
+        if (decoded.status == DECODE_PASTE) {  // one key, with its text
+            key = TYPED_KEY{PC_KEY{0, SCAN_PASTE, 0, 0}, KeptPaste(decoded.paste)};
+            key.paste.cut = key.paste.cut || decoded.paste_cut;
             return true;
         }
         if (decoded.status != DECODE_NONE && decoded.status != DECODE_PARTIAL) continue;
@@ -779,52 +774,23 @@ bool NextKey(PC_KEY& key, int wait_ms) {
     }
 }
 
-// While the window is too small nothing can be seen and only the quit key
-// passes: Alt-F10, or what the main loop reads as Alt-F10 under its Esc
-// prefix typed key by key: Esc then F10 (or Shift-F10), Esc Esc then 0, an s
-// allowed before the F10 or the 0, each key within a second of the one before.
-struct QUIT_WATCH {
-    int escs = 0;
-    bool shift = false;
-    int64_t last_ms = 0;
-};
-
-constexpr int64_t ESC_PREFIX_MS = 1000;
-constexpr int MAX_ESCS = 3;
-constexpr PC_KEY ALT_F10{0, aF10, SHIFT_ALT, aF10};
-
-bool QuitsInSmallWindow(QUIT_WATCH& watch, const PC_KEY& key, int64_t now) {
-    if (key.ch == 0 && key.scan == aF10) return true;
-    int escs = now - watch.last_ms <= ESC_PREFIX_MS ? watch.escs : 0;
-    bool shift = escs > 0 && watch.shift;
-    watch = QUIT_WATCH{};
-    if (key.ch == 0x1B) {
-        watch = QUIT_WATCH{std::min(escs + 1, MAX_ESCS), shift, now};
-        return false;
-    }
-    if (escs > 0 && !shift && (key.ch == 's' || key.ch == 'S')) {
-        watch = QUIT_WATCH{escs, true, now};
-        return false;
-    }
-    bool f10 = key.ch == 0 && (key.scan == F10 || key.scan == sF10);
-    return (escs == 1 && f10) || (escs == 2 && key.ch == '0');
-}
-
 class TerminalBackendImpl : public Backend {
 public:
-    PC_KEY WaitKey() override {
-        QUIT_WATCH watch;
-        for (;;) {
-            if (ScreenDueNow()) PresentScreen();
-            PC_KEY key{};
-            NextKey(key, -1);
-            if (!tty.too_small) return key;
-            if (QuitsInSmallWindow(watch, key, MonotonicMs())) return ALT_F10;
-        }
+    TYPED_KEY WaitKey() override {
+        if (ScreenDueNow(InputWaiting())) PresentScreen();
+        TYPED_KEY key{};
+        NextKey(key, -1);
+        return key;
     }
-    bool PollKey(PC_KEY& key) override {
+    bool PollKey(TYPED_KEY& key) override {
         ReadInput(0);
         return NextKey(key, 0);
+    }
+    bool KeyWaiting() override { return InputWaiting(); }
+    // A resize not drawn yet is drawn first, which settles the size.
+    bool TooSmall() override {
+        if (resized) PresentScreen();
+        return tty.too_small;
     }
     void Present() override { PresentScreen(); }
     void SetCursorShape(int first_line, int) override {
@@ -833,9 +799,9 @@ public:
     }
     // The bell goes with the screen as it is, the cursor left where the
     // last update put it; while keys wait, alone.
-    void Sound(int) override {
+    void Sound(int, bool keys_waiting) override {
         Put(tty.caps.bel);
-        if (ScreenDueNow()) PresentScreen(CURSOR_KEPT);
+        if (ScreenDueNow(keys_waiting)) PresentScreen(CURSOR_KEPT);
         else Flush();
     }
     void Delay(int ms) override {
