@@ -9,7 +9,7 @@
 
 #include "arith/realpower.h"
 #include "number/numeric.h"
-#include "platform/extended.h"
+#include "number/extended.h"
 
 namespace {
 

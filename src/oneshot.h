@@ -9,16 +9,18 @@
 #include <string>
 #include <string_view>
 
+#include "number/state.h"
+
 // Also the exit status; a worse outcome has a larger value.
 enum EVAL_STATUS : int16_t { EVAL_OK = 0, EVAL_FAILED = 1, EVAL_MALFORMED = 2 };
 
 struct EVAL_RESULT {
-    int16_t status;    // EVAL_STATUS
+    EVAL_STATUS status;
     std::string text;  // the result line's text, or the message without "tervan: "
 };
 
 struct EVAL_OPTIONS {
-    int16_t num_case;  // CASE: UPPER or LOWER letter digits
+    CASE num_case;  // UPPER or LOWER letter digits
     bool utf8;         // write the calculator's messages in UTF-8, else in ASCII
 };
 

@@ -9,7 +9,7 @@
 enum ACTION : int16_t { RUN_CALCULATOR, SHOW_HELP, SHOW_VERSION, EVALUATE, USAGE_ERROR };
 
 struct OPTIONS {
-    int16_t action = RUN_CALCULATOR;   // ACTION
+    ACTION action = RUN_CALCULATOR;
     std::vector<std::string> expressions;  // of -e / --eval, in order; "-" reads standard input
     bool lower = false;                // --lower
     std::string error;                 // USAGE_ERROR: what is wrong, without "tervan: "

@@ -1,9 +1,11 @@
 // The main loop, the two key dispatch tables, Alt-F10.
 #include "tervan.h"
 
+#include <cerrno>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "keys/bases.h"
@@ -11,6 +13,7 @@
 #include "keys/operators.h"
 #include "keys/paste.h"
 #include "keys/toggles.h"
+#include "number/opertable.h"
 #include "oneshot.h"
 #include "options.h"
 #include "platform/backend.h"
@@ -38,16 +41,14 @@ ESC_PREFIX esc;
 
 HANDLER ByteHandler(uint8_t main_byte) {
     switch (main_byte) {
-    case 1: case 4: case 14: case 16: case 18: case 19:
-    case ' ': case '$': case '*': case '+': case '-': case '/': case '^':
-        return OperatorKey;
     case BACKSPACE_CHAR: return BackspaceKey;
     case TAB_CHAR: case '.': return SwitchField;
-    case ENTER_CHAR: return EnterKey;
+    case ENTER_CHAR: return EnterKey;  // also Ctrl-M, the Ctrl byte of MUL
     case '=': return CalculateKey;
-    default:
-        return IsDigitKey(main_byte) ? DigitEntry : nullptr;
+    default: break;
     }
+    if (OperatorOfKey(static_cast<char>(main_byte)) != nullptr) return OperatorKey;
+    return IsDigitKey(main_byte) ? DigitEntry : nullptr;
 }
 
 HANDLER ScanHandler(int16_t aux_byte) {
@@ -131,22 +132,32 @@ void Quit(CALC_STATE& state) {
     SetFlag(state, OP_1, QUIT);
 }
 
+namespace {
+
+// Print text on standard output: status 0, or 1 with a message when it
+// cannot be written (a full disk, a closed output).
+int PrintOrFail(const char* text, const char* what) {
+    if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+    std::fprintf(stderr, "tervan: cannot write %s: %s\n", what, std::strerror(errno));
+    return 1;
+}
+
+}  // namespace
+
 int TervanMain(int argc, char** argv) {
     const OPTIONS options = ParseOptions(argc, argv);
     switch (options.action) {
     case SHOW_HELP:
-        std::fputs(HELP, stdout);
-        return 0;
+        return PrintOrFail(HELP, "the help");
     case SHOW_VERSION:
-        std::puts("tervan 1.00");
-        return 0;
+        return PrintOrFail("tervan 1.00\n", "the version");
     case USAGE_ERROR:
         std::fprintf(stderr, "tervan: %s\n", options.error.c_str());
         std::fputs(USAGE, stderr);
         return 2;
     case EVALUATE: {
         std::setlocale(LC_CTYPE, "");
-        const EVAL_OPTIONS eval{static_cast<int16_t>(options.lower ? LOWER : UPPER), LocaleWritesUtf8()};
+        const EVAL_OPTIONS eval{options.lower ? LOWER : UPPER, LocaleWritesUtf8()};
         return RunOneShot(options.expressions, eval, stdin, stdout, stderr);
     }
     default:

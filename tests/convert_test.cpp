@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "convcompare.h"
+
 namespace {
 
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
@@ -560,3 +562,14 @@ TEST(ConvertFuzz, RandomInputs) {
 }
 
 }  // namespace
+
+// The conversions against their reference versions over seeded values of
+// every base (scripts/convert-compare.sh runs 100 million).
+TEST(ConvertReference, SameOutputAsTheReference) {
+    const CONV_REPORT report = CompareConversions(20261225, 200000);
+    for (int f = 0; f < CONV_FUNCTION_COUNT; ++f) {
+        EXPECT_EQ(report.checked[f], 200000u) << ConvFunctionName(static_cast<CONV_FUNCTION>(f));
+        EXPECT_EQ(report.mismatched[f], 0u) << ConvFunctionName(static_cast<CONV_FUNCTION>(f));
+    }
+    EXPECT_EQ(report.first_mismatches, "");
+}

@@ -11,8 +11,10 @@
 
 namespace {
 
-constexpr int32_t BIAS = 16383;
-constexpr uint64_t INTEGER_BIT = uint64_t{1} << 63;
+using extended_format::BIAS;
+using extended_format::INDEFINITE_SIGNIFICAND;
+using extended_format::INTEGER_BIT;
+using extended_format::MAX_EXPONENT;
 
 // A non-negative fixed-point number of N 32-bit limbs, the first the
 // integer part, the others 32 fraction bits each (most significant first).
@@ -293,24 +295,16 @@ ROUNDED PowerAt(uint64_t significand, int32_t ex, uint64_t y_sig, int y_shift) {
     const FIX<N> distance = Less(fraction, half) ? Subtract(half, fraction) : Subtract(fraction, half);
     const FIX<N> tolerance = ShiftLeft(ShiftRight(Whole<N>(1), FractionBits(N)), ERROR_BITS + f + 2);
     if (!Less(tolerance, distance)) return {false, {}};
-    if (!Less(fraction, half)) {
-        ++kept;
-        if (kept == 0) {
-            kept = INTEGER_BIT;
-            ++exponent;
-        }
-    }
-    if (exponent == 0 && (kept & INTEGER_BIT) != 0) exponent = 1;
-    return {true, {false, static_cast<uint16_t>(exponent), kept}};
+    return {true, extended_format::RoundedBits(false, exponent, kept, !Less(fraction, half))};
 }
 
 }  // namespace
 
 EXTENDED RealPower(EXTENDED x, EXTENDED y) {
     const EXTENDED_BITS xb = BitsOf(x), yb = BitsOf(y);
-    const bool x_valid = x >= 0 && xb.exponent < 0x7FFF;
-    const bool y_valid = !yb.negative && yb.exponent < 0x7FFF && y > 0 && y <= 1;
-    if (!x_valid || !y_valid) return FromBits({true, 0x7FFF, INTEGER_BIT | (INTEGER_BIT >> 1)});
+    const bool x_valid = x >= 0 && xb.exponent < MAX_EXPONENT;
+    const bool y_valid = !yb.negative && yb.exponent < MAX_EXPONENT && y > 0 && y <= 1;
+    if (!x_valid || !y_valid) return FromBits({true, MAX_EXPONENT, INDEFINITE_SIGNIFICAND});
     if (y == 1 || x == 0 || x == 1) return x == 0 ? EXTENDED(0) : x;
     // x = significand * 2^(ex - 63) with the integer bit set; y likewise.
     uint64_t significand = xb.significand;

@@ -2,7 +2,7 @@
 // machine.
 #pragma once
 
-#include "platform/extended.h"
+#include "number/extended.h"
 
 // x^y for x >= 0 and 0 < y <= 1, rounded to nearest even in the extended format.
 EXTENDED RealPower(EXTENDED x, EXTENDED y);

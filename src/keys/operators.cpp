@@ -2,34 +2,17 @@
 // The lines themselves are redrawn from their values by the next refresh.
 #include "keys/operators.h"
 
-#include <array>
 #include <chrono>
 
-#include "arith/arith.h"
+#include "arith/power.h"
 #include "keys/repeat.h"
+#include "number/opertable.h"
 #include "platform/backend.h"
 #include "platform/keyboard.h"
 #include "screen/errors.h"
 #include "screen/status.h"
 
 namespace {
-
-struct OPERATOR_KEY {
-    char key;
-    char ctrl_key;
-    OPER operation;
-    char glyph;  // code page 437
-};
-
-constexpr std::array<OPERATOR_KEY, 7> OPERATORS = {{
-    {'+', 1, ADD, '+'},
-    {'-', 19, SUB, '-'},
-    {'*', 13, MUL, 'x'},
-    {'/', 4, DIV, '\xF6'},
-    {'^', 16, POW, '\x1E'},
-    {'$', 18, ROT, '\xFB'},
-    {' ', 14, NUL, ' '},
-}};
 
 // The "=" key's character and scan code, as ctrl-F3 queues it.
 constexpr uint8_t EQUAL_CHAR = '=';
@@ -87,12 +70,9 @@ int OtherOperand(int l) { return l == OP_1 ? OP_2 : OP_1; }
 void SetCalculatingNoticeDelay(std::chrono::milliseconds delay) { notice_delay = delay; }
 
 void ChangeOperator(char key, OPER* p_operation, LINE* p_line) {
-    for (const OPERATOR_KEY& op : OPERATORS) {
-        if (key == op.key || key == op.ctrl_key) {
-            ShowOperator(op.glyph);
-            *p_operation = op.operation;
-            break;
-        }
+    if (const OPERATOR_ROW* row = OperatorOfKey(key); row != nullptr) {
+        ShowOperator(row->glyph);
+        *p_operation = row->operation;
     }
     if (*p_line != RES) *p_line = static_cast<LINE>(OtherOperand(*p_line));
 }

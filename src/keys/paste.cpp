@@ -22,20 +22,10 @@ struct PASTED_NUMBER {
     std::string_view fraction;  // the first eleven digits at most
 };
 
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    while (!text.empty() && IsPasteBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsPasteBlank(text.back())) text.remove_suffix(1);
     return text;
-}
-
-bool IsDigitOf(char c, int base) {
-    int value = MAX_BASE;
-    if (c >= '0' && c <= '9') value = c - '0';
-    else if (c >= 'A' && c <= 'Z') value = c - 'A' + 10;
-    else if (c >= 'a' && c <= 'z') value = c - 'a' + 10;
-    return value < base;
 }
 
 bool AllDigitsOf(std::string_view digits, int base) {

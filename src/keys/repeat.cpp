@@ -28,7 +28,7 @@ int ReadCount(std::array<char, 5>& repeat_str) {
     LineInput(repeat_str);
     if (InputEnded()) return DEFAULT_COUNT;
     int repeat_num = 0;
-    if (ScanDecimal(LineText(repeat_str), &repeat_num) && repeat_num >= 1 && repeat_num <= MAX_COUNT) {
+    if (ScanDecimal(LineInputText(repeat_str), &repeat_num) && repeat_num >= 1 && repeat_num <= MAX_COUNT) {
         return repeat_num;
     }
     ShowMessage("%sUsing default (8). ", repeat_str[1] > 0 ? "Illegal value; " : "");

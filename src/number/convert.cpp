@@ -15,19 +15,24 @@ namespace {
 // must come back as 1, not as 0999...). The double constant, widened.
 constexpr EXTENDED kDivisorBias = static_cast<EXTENDED>(1e-19);
 
-// The value of one digit character in base, or -1 when it is not a digit of
-// it. Letters read case-blind. The codes between '9' and 'A' (":;<=>?@") are
-// not digits, although stepping every code above '9' down by 7 would make
-// them 3..9; codes from 128 up are negative as signed codes and never digits.
+// The value of each character code as a digit (letters case-blind), or
+// NOT_A_DIGIT. The codes between '9' and 'A' (":;<=>?@") are not digits,
+// although stepping every code above '9' down by 7 would make them 3..9;
+// codes from 128 up are never digits.
+constexpr uint8_t NOT_A_DIGIT = 0xFF;
+constexpr std::array<uint8_t, 256> kDigitValues = [] {
+    std::array<uint8_t, 256> values{};
+    values.fill(NOT_A_DIGIT);
+    for (int c = '0'; c <= '9'; ++c) values[static_cast<size_t>(c)] = static_cast<uint8_t>(c - '0');
+    for (int c = 'A'; c <= 'Z'; ++c) values[static_cast<size_t>(c)] = static_cast<uint8_t>(c - 'A' + 10);
+    for (int c = 'a'; c <= 'z'; ++c) values[static_cast<size_t>(c)] = static_cast<uint8_t>(c - 'a' + 10);
+    return values;
+}();
+
+// The value of one digit character in base, or -1 when it is not a digit of it.
 int DigitValue(char c, int base) {
-    int8_t code = static_cast<int8_t>(c);
-    if (code >= 'a' && code <= 'z') code = static_cast<int8_t>(code - ('a' - 'A'));
-    if (code > '9') {
-        if (code < 'A') return -1;
-        code = static_cast<int8_t>(code - 7);
-    }
-    const int value = code - '0';
-    return (value >= 0 && value < base) ? value : -1;
+    const int value = kDigitValues[static_cast<uint8_t>(c)];
+    return value < base ? value : -1;
 }
 
 // The upper-case character of a digit value.
@@ -56,10 +61,64 @@ void NextPlace(PLACE_VALUE& place, int base) {
     place.value /= static_cast<EXTENDED>(base);
 }
 
-// The low byte of a truncated quotient, as a signed 8-bit digit.
-int8_t LowByte(int32_t quotient) {
-    return static_cast<int8_t>(static_cast<uint8_t>(static_cast<uint32_t>(quotient)));
+// The place values of the first FRACT_DIGITS positions after the point in
+// one base and the divisors the rendering divides by (each place value made
+// slightly smaller), stepped once, with the stepping state of the last of
+// them for reading longer strings.
+struct BASE_PLACES {
+    std::array<EXTENDED, FRACT_DIGITS> value;
+    std::array<EXTENDED, FRACT_DIGITS> divisor;
+    PLACE_VALUE last;
+};
+
+const BASE_PLACES& PlacesOf(int base) {
+    static const std::array<BASE_PLACES, MAX_BASE + 1> table = [] {
+        std::array<BASE_PLACES, MAX_BASE + 1> places{};
+        for (int b = MIN_BASE; b <= MAX_BASE; ++b) {
+            BASE_PLACES& of_base = places[static_cast<size_t>(b)];
+            for (size_t k = 0; k < FRACT_DIGITS; ++k) {
+                NextPlace(of_base.last, b);
+                of_base.value[k] = of_base.last.value;
+                of_base.divisor[k] = of_base.last.value - kDivisorBias;
+            }
+        }
+        return places;
+    }();
+    return table[static_cast<size_t>(base)];
 }
+
+// The low byte of a quotient truncated toward zero (the integer indefinite
+// for a NaN or a value outside 32 bits), as a signed 8-bit digit.
+int8_t QuotientDigit(EXTENDED quotient) {
+    return static_cast<int8_t>(static_cast<uint8_t>(static_cast<uint32_t>(TruncToInt32(quotient))));
+}
+
+// value / base and value % base for every 32-bit value and base 2..36: one
+// multiplication by 2^64 / base rounded up, whose excess over the true
+// reciprocal stays below 2^-32 of a unit for 32-bit values.
+struct QUOTIENT {
+    uint32_t quotient;
+    uint32_t remainder;
+};
+
+#ifdef __SIZEOF_INT128__
+constexpr std::array<uint64_t, MAX_BASE + 1> kReciprocals = [] {
+    std::array<uint64_t, MAX_BASE + 1> reciprocals{};
+    for (uint64_t b = MIN_BASE; b <= MAX_BASE; ++b) reciprocals[b] = std::numeric_limits<uint64_t>::max() / b + 1;
+    return reciprocals;
+}();
+
+QUOTIENT DivideByBase(uint32_t value, int base) {
+    __extension__ using U128 = unsigned __int128;
+    const auto quotient = static_cast<uint32_t>((U128{value} * kReciprocals[static_cast<size_t>(base)]) >> 64);
+    return {quotient, value - quotient * static_cast<uint32_t>(base)};
+}
+#else
+QUOTIENT DivideByBase(uint32_t value, int base) {
+    const auto b = static_cast<uint32_t>(base);
+    return {value / b, value % b};
+}
+#endif
 
 // Add one unit to the digits before position end. A digit at the base's
 // highest value becomes 0 and passes the unit on to its left; returns 1 when
@@ -84,6 +143,8 @@ void WriteDigits(std::string_view text, DIGITS& out) {
 
 }  // namespace
 
+bool IsDigitOf(char c, int base) { return DigitValue(c, base) >= 0; }
+
 std::string_view DigitView(const DIGITS& digits) {
     size_t n = 0;
     while (n < digits.size() && digits[n] != '\0') ++n;
@@ -106,16 +167,26 @@ ERROR ToIntDecimal(std::string_view in_integer, int in_base, int32_t* p_integ) {
 }
 
 ERROR ToFracDecimal(std::string_view in_fraction, int in_base, EXTENDED* p_fract) {
-    *p_fract = 0;
-    PLACE_VALUE place;
-    for (const char c : in_fraction) {
-        if (c == '\0') break;
-        const int digit = DigitValue(c, in_base);
-        if (digit < 0) return ILLEGAL_DIGITS;
-        NextPlace(place, in_base);
-        *p_fract += static_cast<EXTENDED>(digit) * place.value;
+    const BASE_PLACES* places = in_base >= MIN_BASE && in_base <= MAX_BASE ? &PlacesOf(in_base) : nullptr;
+    PLACE_VALUE place;  // stepped where the table ends, or for a base it has none for
+    EXTENDED fract = 0;
+    ERROR result = OK;
+    for (size_t k = 0; k < in_fraction.size() && in_fraction[k] != '\0'; ++k) {
+        const int digit = DigitValue(in_fraction[k], in_base);
+        if (digit < 0) {
+            result = ILLEGAL_DIGITS;
+            break;
+        }
+        if (places != nullptr && k < FRACT_DIGITS) {
+            place.value = places->value[k];
+        } else {
+            if (places != nullptr && k == FRACT_DIGITS) place = places->last;
+            NextPlace(place, in_base);
+        }
+        fract += static_cast<EXTENDED>(digit) * place.value;
     }
-    return OK;
+    *p_fract = fract;
+    return result;
 }
 
 ERROR CheckAlter(const NUMBER& number, int8_t base) {
@@ -135,8 +206,9 @@ void FromIntDecimal(int32_t integ, int out_base, DIGITS& out_integer, char locat
     std::array<char, NUM_SIZE> text{};
     size_t start = text.size();
     do {
-        text[--start] = DigitChar(static_cast<int>(value % static_cast<uint32_t>(base)));
-        value /= static_cast<uint32_t>(base);
+        const QUOTIENT step = DivideByBase(value, base);
+        text[--start] = DigitChar(static_cast<int>(step.remainder));
+        value = step.quotient;
     } while (value != 0);
     // The leading blank fits beside every integer but the 31-digit ones of base 2.
     if (location_flag_status != 0 && (integ < 0x40000000 || base > 2)) text[--start] = ' ';
@@ -145,15 +217,16 @@ void FromIntDecimal(int32_t integ, int out_base, DIGITS& out_integer, char locat
 
 int32_t FromFracDecimal(EXTENDED fract, int out_base, DIGITS& out_fraction, int8_t trailing_zeroes) {
     const int base = std::clamp(out_base, MIN_BASE, MAX_BASE);
+    const BASE_PLACES& places = PlacesOf(base);
     std::array<int, FRACT_DIGITS> digits{};
     int32_t int_flow = 0;
-    PLACE_VALUE place;
-    for (int out = 0; out < FRACT_DIGITS; ++out) {
-        NextPlace(place, base);
-        const EXTENDED p = place.value;
-        const int8_t out_dig = LowByte(TruncToInt32(fract / (p - kDivisorBias)));
+    // A zero remainder (of either sign) gives a zero quotient, the digit 0
+    // and itself again: every digit from there on is a 0.
+    for (int out = 0; out < FRACT_DIGITS && fract != 0; ++out) {
+        const auto k = static_cast<size_t>(out);
+        const int8_t out_dig = QuotientDigit(fract / places.divisor[k]);
         // The remainder takes the digit as it came out of the division.
-        fract -= static_cast<EXTENDED>(out_dig) * p;
+        fract -= static_cast<EXTENDED>(out_dig) * places.value[k];
         int digit = out_dig;
         if (digit < 0) {
             digit = 0;  // the remainder went just below zero: the rest are zeros
@@ -162,7 +235,7 @@ int32_t FromFracDecimal(EXTENDED fract, int out_base, DIGITS& out_fraction, int8
             digit -= base;
             int_flow += CarryLeft(digits, out, base);
         }
-        digits[static_cast<size_t>(out)] = digit;
+        digits[k] = digit;
     }
     // Drop the zeros at the end, keep as many as were typed, at most eleven digits.
     int last = FRACT_DIGITS - 1;

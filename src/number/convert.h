@@ -10,6 +10,9 @@
 // The characters of a digit buffer up to its NUL (all 33 when it has none).
 std::string_view DigitView(const DIGITS& digits);
 
+// Whether c is a digit of base (2..36): 0-9, then the letters in either case.
+bool IsDigitOf(char c, int base);
+
 // Read an integer digit string (up to its end or a NUL) in in_base into
 // *p_integ: OK, ILLEGAL_DIGITS or OUT_OF_BOUNDS (above 2147483647). On failure
 // *p_integ holds the value of the digits before the offending one.

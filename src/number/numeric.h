@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/extended.h"
+#include "number/extended.h"
 
 // a + b modulo 2^32, as a signed 32-bit value.
 constexpr int32_t WrapAdd(int32_t a, int32_t b) {

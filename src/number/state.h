@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/extended.h"
+#include "number/extended.h"
 
 enum LINE : int16_t { OP_1 = 0, OP_2 = 1, RES = 2 };
 enum FIELD : int16_t { INTEG = 0, FRACT = 1 };

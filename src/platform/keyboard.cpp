@@ -74,7 +74,7 @@ bool HoldFromBackend(bool looking_for_cancel) {
     return keyboard.quit;
 }
 
-TYPED_KEY NextKey() {
+TYPED_KEY NextTypedKey() {
     QUEUED_KEY queued{};
     if (keyboard.typeahead.Pop(queued)) return queued.typed;
     TYPED_KEY typed{};
@@ -142,7 +142,7 @@ uint8_t GetKeyByte() {
         keyboard.scan_owed = false;
         return keyboard.last.key.scan;
     }
-    keyboard.last = NextKey();
+    keyboard.last = NextTypedKey();
     const PC_KEY& key = keyboard.last.key;
     keyboard.scan_owed = key.ch == 0 && !InputEnded();
     if (IsPasteKey(key)) keyboard.pasted = keyboard.last.paste;
@@ -230,7 +230,7 @@ void LineInput(std::span<char> buffer) {
     buffer[2 + n] = '\0';
 }
 
-std::string_view LineText(std::span<const char> buffer) {
+std::string_view LineInputText(std::span<const char> buffer) {
     if (buffer.size() < 3) return {};
     size_t count = std::min<size_t>(static_cast<unsigned char>(buffer[1]), buffer.size() - 3);
     return std::string_view(buffer.data() + 2, count);

@@ -109,7 +109,7 @@ bool PasteOverflowed();
 // end of input it returns at once, leaving the count unset.
 void LineInput(std::span<char> buffer);
 // The text that LineInput stored in buffer.
-std::string_view LineText(std::span<const char> buffer);
+std::string_view LineInputText(std::span<const char> buffer);
 // Read a decimal integer from the start of text as a "%d" scan does: white
 // space, an optional sign, then digits. False when no digit follows. The
 // magnitude saturates instead of overflowing.

@@ -746,7 +746,7 @@ bool ReadInputUntil(int64_t deadline) {
 // Take the next decoded key from the bytes read so far. A lone ESC waits the
 // escape timeout for the rest of its key; wait_ms says how long to wait for
 // input otherwise (0 = do not wait, -1 = forever).
-bool NextKey(TYPED_KEY& key, int wait_ms) {
+bool DecodeNextKey(TYPED_KEY& key, int wait_ms) {
     bool expired = false;
     for (;;) {
         DECODED decoded = DecodeKey(tty.decoder, tty.input, expired, tty.profile);
@@ -779,12 +779,12 @@ public:
     TYPED_KEY WaitKey() override {
         if (ScreenDueNow(InputWaiting())) PresentScreen();
         TYPED_KEY key{};
-        NextKey(key, -1);
+        DecodeNextKey(key, -1);
         return key;
     }
     bool PollKey(TYPED_KEY& key) override {
         ReadInput(0);
-        return NextKey(key, 0);
+        return DecodeNextKey(key, 0);
     }
     bool KeyWaiting() override { return InputWaiting(); }
     // A resize not drawn yet is drawn first, which settles the size.

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "number/numeric.h"
-#include "platform/extended.h"
+#include "number/extended.h"
 
 namespace {
 
@@ -26,9 +26,9 @@ const char* ExtOperationName(EXT_OPERATION operation) { return OPERATION_NAMES[o
 namespace {
 
 constexpr int MISMATCHES_SHOWN = 10;
-constexpr uint16_t TOP = 0x7FFF;
-constexpr uint64_t INT_BIT = uint64_t{1} << 63;
-constexpr int32_t BIAS = 16383;
+constexpr uint16_t TOP = extended_format::MAX_EXPONENT;
+constexpr uint64_t INT_BIT = extended_format::INTEGER_BIT;
+constexpr int32_t BIAS = extended_format::BIAS;
 
 // Values where the rules change: zeros, the subnormal and normal limits,
 // infinities, quiet and signalling NaNs with small and large payloads, the

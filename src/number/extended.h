@@ -8,7 +8,8 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/softextended.h"
+#include "number/extformat.h"
+#include "number/softextended.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && !defined(TERVAN_SOFT_EXTENDED)
 #define TERVAN_HARDWARE_EXTENDED 1
@@ -23,12 +24,13 @@ inline EXTENDED_BITS BitsOf(long double x) {
     uint16_t sign_exponent = 0;
     std::memcpy(&significand, &x, sizeof significand);
     std::memcpy(&sign_exponent, reinterpret_cast<const char*>(&x) + sizeof significand, sizeof sign_exponent);
-    return {(sign_exponent & 0x8000) != 0, static_cast<uint16_t>(sign_exponent & 0x7FFF), significand};
+    return {(sign_exponent & extended_format::SIGN_BIT) != 0, static_cast<uint16_t>(sign_exponent & extended_format::MAX_EXPONENT),
+            significand};
 }
 
 inline long double HardwareFromBits(EXTENDED_BITS bits) {
     long double x = 0;
-    const uint16_t sign_exponent = static_cast<uint16_t>((bits.negative ? 0x8000 : 0) | (bits.exponent & 0x7FFF));
+    const uint16_t sign_exponent = static_cast<uint16_t>((bits.negative ? extended_format::SIGN_BIT : 0) | (bits.exponent & extended_format::MAX_EXPONENT));
     std::memcpy(&x, &bits.significand, sizeof bits.significand);
     std::memcpy(reinterpret_cast<char*>(&x) + sizeof bits.significand, &sign_exponent, sizeof sign_exponent);
     return x;
@@ -45,7 +47,7 @@ inline bool SignBit(long double x) { return std::signbit(x); }
 
 constexpr EXTENDED_BITS BitsOf(SOFT_EXTENDED x) { return x.Bits(); }
 constexpr SOFT_EXTENDED Fabs(SOFT_EXTENDED x) {
-    x.sign_exponent &= 0x7FFF;
+    x.sign_exponent &= extended_format::MAX_EXPONENT;
     return x;
 }
 constexpr bool SignBit(SOFT_EXTENDED x) { return soft_extended::Negative(x); }

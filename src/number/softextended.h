@@ -9,22 +9,16 @@
 #include <concepts>
 #include <cstdint>
 
-// An extended value's fields.
-struct EXTENDED_BITS {
-    bool negative;
-    uint16_t exponent;     // biased by 16383; 0 for zeros and subnormals, 0x7FFF for infinities and NaNs
-    uint64_t significand;  // with the explicit integer bit (bit 63)
-};
+#include "number/extformat.h"
 
 namespace soft_extended {
 
-constexpr int32_t BIAS = 16383;
-constexpr uint16_t MAX_EXPONENT = 0x7FFF;
-constexpr uint64_t INTEGER_BIT = uint64_t{1} << 63;
-constexpr uint64_t QUIET_BIT = uint64_t{1} << 62;
-// The hardware's answer to an invalid operation: the negative quiet NaN
-// called "real indefinite".
-constexpr uint64_t INDEFINITE_SIGNIFICAND = INTEGER_BIT | QUIET_BIT;
+using extended_format::BIAS;
+using extended_format::INDEFINITE_SIGNIFICAND;
+using extended_format::INTEGER_BIT;
+using extended_format::MAX_EXPONENT;
+using extended_format::QUIET_BIT;
+using extended_format::SIGN_BIT;
 
 // A 128-bit unsigned value.
 struct U128 {
@@ -89,7 +83,7 @@ struct SOFT_EXTENDED {
         if (negative) magnitude = ~magnitude + 1;
         const int shift = std::countl_zero(magnitude);
         significand = magnitude << shift;
-        sign_exponent = static_cast<uint16_t>((negative ? 0x8000 : 0) | (soft_extended::BIAS + 63 - shift));
+        sign_exponent = static_cast<uint16_t>((negative ? extended_format::SIGN_BIT : 0) | (extended_format::BIAS + 63 - shift));
     }
     // A double converts exactly; a NaN keeps its payload's top bits, made quiet.
     constexpr SOFT_EXTENDED(double value);
@@ -100,11 +94,11 @@ struct SOFT_EXTENDED {
     static constexpr SOFT_EXTENDED FromBits(EXTENDED_BITS bits) {
         SOFT_EXTENDED x;
         x.significand = bits.significand;
-        x.sign_exponent = static_cast<uint16_t>((bits.negative ? 0x8000 : 0) | (bits.exponent & 0x7FFF));
+        x.sign_exponent = static_cast<uint16_t>((bits.negative ? extended_format::SIGN_BIT : 0) | (bits.exponent & extended_format::MAX_EXPONENT));
         return x;
     }
     constexpr EXTENDED_BITS Bits() const {
-        return {(sign_exponent & 0x8000) != 0, static_cast<uint16_t>(sign_exponent & 0x7FFF), significand};
+        return {(sign_exponent & extended_format::SIGN_BIT) != 0, static_cast<uint16_t>(sign_exponent & extended_format::MAX_EXPONENT), significand};
     }
 
     // Truncation toward zero; a NaN, an infinity or a value out of range
@@ -116,7 +110,7 @@ struct SOFT_EXTENDED {
 
     constexpr SOFT_EXTENDED operator-() const {
         SOFT_EXTENDED x = *this;
-        x.sign_exponent ^= 0x8000;
+        x.sign_exponent ^= extended_format::SIGN_BIT;
         return x;
     }
     constexpr SOFT_EXTENDED operator+() const { return *this; }
@@ -136,8 +130,8 @@ struct SOFT_EXTENDED {
 
 namespace soft_extended {
 
-constexpr bool Negative(SOFT_EXTENDED x) { return (x.sign_exponent & 0x8000) != 0; }
-constexpr uint16_t Exponent(SOFT_EXTENDED x) { return x.sign_exponent & 0x7FFF; }
+constexpr bool Negative(SOFT_EXTENDED x) { return (x.sign_exponent & SIGN_BIT) != 0; }
+constexpr uint16_t Exponent(SOFT_EXTENDED x) { return x.sign_exponent & MAX_EXPONENT; }
 
 constexpr SOFT_EXTENDED Make(bool negative, uint16_t exponent, uint64_t significand) {
     return SOFT_EXTENDED::FromBits({negative, exponent, significand});
@@ -207,19 +201,9 @@ constexpr SOFT_EXTENDED RoundPack(bool negative, int32_t exponent, U128 sig) {
         sig = ShiftRightSticky(sig, 1 - exponent);
         exponent = 0;
     }
-    uint64_t kept = sig.hi;
     const uint64_t half = uint64_t{1} << 63;
-    if (sig.lo > half || (sig.lo == half && (kept & 1) != 0)) {
-        ++kept;
-        if (kept == 0) {
-            kept = INTEGER_BIT;
-            ++exponent;
-        }
-    }
-    // A subnormal that rounds up to the integer bit becomes the smallest normal.
-    if (exponent == 0 && (kept & INTEGER_BIT) != 0) exponent = 1;
-    if (exponent >= MAX_EXPONENT) return Infinity(negative);
-    return Make(negative, static_cast<uint16_t>(exponent), kept);
+    const bool round_up = sig.lo > half || (sig.lo == half && (sig.hi & 1) != 0);
+    return SOFT_EXTENDED::FromBits(extended_format::RoundedBits(negative, exponent, sig.hi, round_up));
 }
 
 // A sum of two finite non-zero magnitudes with their signs.
