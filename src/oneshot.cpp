@@ -2,7 +2,6 @@
 // by the calculator's own operations, and the reading and printing of lines.
 #include "oneshot.h"
 
-#include <langinfo.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,7 +16,7 @@
 #include "screen/errors.h"
 #include "screen/refresh.h"
 #include "term/cp437.h"
-#include "term/terminal.h"
+#include "text.h"
 
 namespace {
 
@@ -619,9 +618,4 @@ int RunOneShot(std::span<const std::string> expressions, const EVAL_OPTIONS& opt
         o.worst = std::max(o.worst, static_cast<int>(EVAL_FAILED));
     }
     return o.worst;
-}
-
-bool LocaleWritesUtf8() {
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 }

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "term/terminal.h"
+#include "text.h"
 
 const char* const USAGE =
     "usage: tervan [--help | --version]\n"

@@ -24,6 +24,7 @@
 #include "screen/mainscreen.h"
 #include "screen/refresh.h"
 #include "screen/status.h"
+#include "text.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ int TervanMain(int argc, char** argv) {
         return 2;
     case EVALUATE: {
         std::setlocale(LC_CTYPE, "");
-        const EVAL_OPTIONS eval{options.lower ? LOWER : UPPER, LocaleWritesUtf8()};
+        const EVAL_OPTIONS eval{options.lower ? LOWER : UPPER, LocaleIsUtf8()};
         return RunOneShot(options.expressions, eval, stdin, stdout, stderr);
     }
     default:
