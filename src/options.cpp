@@ -51,6 +51,11 @@ const char* const HELP =
     "\n"
     "The manual page tervan(1) describes the keys and the expressions.\n";
 
+const char* const VERSION =
+    "tervan 1.00\n"
+    "Copyright (c) 2026 The Tervan developers\n"
+    "Licence: MIT (Expat), free to use, copy, change and pass on; no warranty.\n";
+
 namespace {
 
 OPTIONS UsageError(std::string error) {
