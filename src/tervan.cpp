@@ -203,7 +203,7 @@ int TervanMain(int argc, char** argv) {
     case SHOW_HELP:
         return PrintOrFail(HELP, "the help");
     case SHOW_VERSION:
-        return PrintOrFail("tervan 1.00\n", "the version");
+        return PrintOrFail(VERSION, "the version");
     case USAGE_ERROR:
         std::fprintf(stderr, "tervan: %s\n", options.error.c_str());
         std::fputs(USAGE, stderr);
