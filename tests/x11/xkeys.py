@@ -140,7 +140,8 @@ TERMINAL_DIFFERENCES = {
 # dialog or menu, closed with Esc typed into it; 'escape': the key started a mode
 # that would eat the next key, left with Esc; 'none': the key does nothing.
 TAKEN_KEYS = {
-    'xfce4-terminal': {'F1': 'windows', 'F10': 'windows', 'shift+F10': 'windows'},
+    # Ctrl+Insert is its Copy (of the mouse selection).
+    'xfce4-terminal': {'F1': 'windows', 'F10': 'windows', 'shift+F10': 'windows', 'ctrl+Insert': 'none'},
     'konsole': {'shift+F1': 'escape'},
     # Ctrl-F3 and F4 switch between mlterm's ptys. Its shortcuts that open new
     # ptys (Shift-F1, F2, Ctrl-F1, F2) are switched off in the test's ~/.mlterm/key,
