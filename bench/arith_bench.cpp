@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "arith/arith.h"
+#include "arith/power.h"
 
 namespace {
 

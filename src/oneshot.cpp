@@ -1,47 +1,85 @@
 // One-shot calculations (tervan -e): the expression reader, the calculation
-// on a calculator state of its own, and the printing of results and errors.
+// by the calculator's own operations, and the reading and printing of lines.
 #include "oneshot.h"
 
-#include <langinfo.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "arith/arith.h"
 #include "number/convert.h"
 #include "number/opertable.h"
 #include "options.h"
-#include "term/cp437.h"
-#include "term/terminal.h"
 #include "screen/errors.h"
 #include "screen/refresh.h"
+#include "term/cp437.h"
+#include "text.h"
 
 namespace {
 
 // Longest line read from standard input; a longer one is refused whole and
 // memory stays bounded whatever the input.
 constexpr size_t MAX_LINE = 4096;
+// Standard input is read, and results are written, in blocks of this size.
+constexpr size_t BLOCK_SIZE = size_t{1} << 16;
 
-// One number of an expression as the user typed it: its digits are checked
-// against its base but not yet read.
-struct OPERAND {
-    bool invert = false;  // written "inv A"
+enum STEP_KIND : int16_t { PUSH_NUMBER, NEGATE, INVERT, OPERATE };
+
+// One step of an expression in postfix order. A number is read when the
+// expression is, its conversion error kept for when the calculation reaches it.
+struct STEP {
+    STEP_KIND kind = PUSH_NUMBER;
+    OPER operation = NUL;  // OPERATE
+    ERROR code = OK;       // PUSH_NUMBER: what reading its digits gave
+    int8_t base = 10;      // PUSH_NUMBER
     SIGN sign = POS;
-    std::string_view integer;
-    std::string_view fraction;
-    int base = 10;
+    int32_t integ = 0;
+    EXTENDED fract = 0;
 };
 
-struct EXPRESSION {
-    OPERAND a;
-    OPERAND b;
-    bool has_b = false;
-    OPER operation = NUL;
-    int result_base = 0;      // 0: the base of A
+enum PENDING_KIND : int16_t { PENDING_OPEN, PENDING_NEGATE, PENDING_INVERT, PENDING_OPERATOR };
+
+// What waits for its operands while the expression is read.
+struct PENDING {
+    PENDING_KIND kind;
+    OPER operation;  // PENDING_OPERATOR
+    size_t pos;      // PENDING_OPEN: where the '(' is
+};
+
+// An expression read: its steps, the result bases asked for (none: the base
+// of the first number).
+struct PARSED {
+    std::vector<STEP> steps;
+    std::vector<int8_t> result_bases;
+    int8_t first_base = 10;
+};
+
+// A value on a calculator line, with what Alt-1 would give back when pressed
+// again right after inverting it.
+struct VALUE {
+    int32_t integ = 0;
+    EXTENDED fract = 0;
+    SIGN sign = POS;
+    bool inverted = false;
+    int32_t before_integ = 0;
+    EXTENDED before_fract = 0;
+};
+
+// What one evaluation needs, kept from line to line so that its memory is
+// set up once.
+struct EVALUATOR {
+    PARSED parsed;
+    std::vector<PENDING> pending;
+    std::vector<VALUE> stack;
+    std::string message;
 };
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 bool IsAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+char Lowered(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The row of an operator character; the blank, which chooses no operation
 // on the calculator, is none here.
@@ -50,11 +88,38 @@ const OPERATOR_ROW* OperatorOf(char c) {
     return row == nullptr || row->operation == NUL ? nullptr : row;
 }
 
-// Reads an expression left to right; every step returns what is wrong, or
-// an empty text.
+// Powers and roots bind tighter than products and quotients, which bind
+// tighter than sums and differences.
+int Precedence(OPER operation) {
+    switch (operation) {
+    case POW:
+    case ROT: return 3;
+    case MUL:
+    case DIV: return 2;
+    default: return 1;
+    }
+}
+
+bool GroupsRight(OPER operation) { return operation == POW || operation == ROT; }
+
+// One character in quotes; a byte of a multi-byte character shows as \xNN.
+std::string Quoted(char c) {
+    const auto code = static_cast<uint8_t>(c);
+    if (code < 0x80) return "'" + EscapeControls(std::string_view(&c, 1)) + "'";
+    char escaped[7];
+    std::snprintf(escaped, sizeof escaped, "'\\x%02x'", code);
+    return escaped;
+}
+
+// Reads an expression left to right; the first thing wrong stops it, with
+// where it was found. Every character of the grammar is ASCII, so reading
+// stops at the first byte of any other character and the byte position is
+// the column.
 struct READER {
     std::string_view text;
     size_t pos = 0;
+    std::string error;
+    size_t error_pos = 0;
 
     bool AtEnd() const { return pos == text.size(); }
     char Peek() const { return text[pos]; }
@@ -66,109 +131,253 @@ struct READER {
         while (!AtEnd() && IsAlnum(Peek())) ++pos;
         return text.substr(start, pos - start);
     }
-    // "inv" as a word: followed by the end, a blank or a sign, never by what
-    // would continue a number (inv@36 is a number of base 36).
-    bool TakeInv() {
-        if (text.substr(pos, 3) != "inv") return false;
-        if (pos + 3 < text.size()) {
-            char next = text[pos + 3];
-            if (IsAlnum(next) || next == '.' || next == '@') return false;
-        }
-        pos += 3;
-        return true;
+    bool Fail(std::string what, size_t at) {
+        error = std::move(what);
+        error_pos = at;
+        return false;
     }
 };
 
-// One character in quotes; a byte of a multi-byte character shows as \xNN.
-std::string Quoted(char c) {
-    const auto code = static_cast<uint8_t>(c);
-    if (code < 0x80) return "'" + EscapeControls(std::string_view(&c, 1)) + "'";
-    char escaped[7];
-    std::snprintf(escaped, sizeof escaped, "'\\x%02x'", code);
-    return escaped;
-}
+// A number as written: its digit strings and its base, not yet checked.
+struct NUMBER_TEXT {
+    std::string_view integer;
+    std::string_view fraction;
+    size_t integer_pos = 0;
+    size_t fraction_pos = 0;
+    int base = 10;
+    bool has_base = false;  // written with @BASE
+};
 
 // "@BASE" once the '@' is taken: a decimal base from 2 to 36.
-std::string ReadBase(READER& r, int& base) {
+bool ReadBase(READER& r, int& base) {
     r.SkipSpace();
+    const size_t at = r.pos;
     std::string_view digits = r.TakeAlnum();
-    if (digits.empty()) return "a base from 2 to 36 must follow '@'";
+    if (digits.empty()) return r.Fail("a base from 2 to 36 must follow '@'", at);
     int value = 0;
     for (char c : digits) {
-        if (c < '0' || c > '9' || value > MAX_BASE) return "base '" + std::string(digits) + "' is outside 2..36";
+        if (c < '0' || c > '9' || value > MAX_BASE) return r.Fail("base '" + std::string(digits) + "' is outside 2..36", at);
         value = value * 10 + (c - '0');
     }
-    if (value < MIN_BASE || value > MAX_BASE) return "base '" + std::string(digits) + "' is outside 2..36";
+    if (value < MIN_BASE || value > MAX_BASE) return r.Fail("base '" + std::string(digits) + "' is outside 2..36", at);
     base = value;
-    return "";
+    return true;
 }
 
-std::string CheckDigits(std::string_view digits, int base) {
-    for (char c : digits) {
-        if (!IsDigitOf(c, base)) return "digit " + Quoted(c) + " is outside base " + std::to_string(base);
-    }
-    return "";
-}
-
-// [inv] [+|-]DIGITS[.DIGITS][@BASE]; after names what came before, for the
-// message when the number is missing.
-std::string ReadOperand(READER& r, OPERAND& op, const std::string& after) {
-    r.SkipSpace();
-    if (r.TakeInv()) {
-        op.invert = true;
-        r.SkipSpace();
-    }
-    if (!r.AtEnd() && (r.Peek() == '+' || r.Peek() == '-')) {
-        op.sign = r.Peek() == '-' ? NEG : POS;
-        ++r.pos;
-        r.SkipSpace();
-    }
-    op.integer = r.TakeAlnum();
-    bool point = !r.AtEnd() && r.Peek() == '.';
-    if (point) {
-        ++r.pos;
-        op.fraction = r.TakeAlnum();
-    }
-    if (op.integer.empty() && op.fraction.empty()) {
-        if (op.invert) return "a number is missing after 'inv'";
-        return after.empty() ? "a number is missing" : "a number is missing after " + after;
-    }
+// DIGITS[.DIGITS] and an optional @BASE after blanks.
+bool ScanNumber(READER& r, NUMBER_TEXT& n) {
+    n.integer_pos = r.pos;
+    n.integer = r.TakeAlnum();
+    if (!r.AtEnd() && r.Peek() == '.') ++r.pos;
+    n.fraction_pos = r.pos;
+    n.fraction = r.TakeAlnum();
+    if (n.integer.empty() && n.fraction.empty()) return r.Fail("a number is missing", n.integer_pos);
+    const size_t after = r.pos;
     r.SkipSpace();
     if (!r.AtEnd() && r.Peek() == '@') {
         ++r.pos;
-        if (std::string error = ReadBase(r, op.base); !error.empty()) return error;
+        n.has_base = true;
+        return ReadBase(r, n.base);
     }
-    if (std::string error = CheckDigits(op.integer, op.base); !error.empty()) return error;
-    if (std::string error = CheckDigits(op.fraction, op.base); !error.empty()) return error;
-    if (op.fraction.size() > size_t{FRACT_DIGITS}) return "more than 11 fraction digits";
-    return "";
+    r.pos = after;
+    return true;
 }
 
-std::string ReadExpression(std::string_view text, EXPRESSION& e) {
-    READER r{text};
-    if (std::string error = ReadOperand(r, e.a, ""); !error.empty()) return error;
-    r.SkipSpace();
-    if (!r.AtEnd() && r.Peek() != '=') {
-        const char c = r.Peek();
-        const OPERATOR_ROW* row = OperatorOf(c);
-        if (row == nullptr) return "unknown operator " + Quoted(c);
-        e.operation = row->operation;
-        ++r.pos;
-        e.has_b = true;
-        if (std::string error = ReadOperand(r, e.b, Quoted(c)); !error.empty()) return error;
-        r.SkipSpace();
+bool AllDigitsOf(std::string_view digits, int base) {
+    return std::all_of(digits.begin(), digits.end(), [base](char c) { return IsDigitOf(c, base); });
+}
+
+// Whether "inv" (in any case) at the reader's position is the inversion: it
+// is unless it begins a word that reads as a number of its @BASE, as inv@36
+// and inv4@36 do.
+bool AtInv(const READER& r) {
+    if (r.text.size() - r.pos < 3) return false;
+    if (Lowered(r.text[r.pos]) != 'i' || Lowered(r.text[r.pos + 1]) != 'n' || Lowered(r.text[r.pos + 2]) != 'v') {
+        return false;
     }
-    if (!r.AtEnd() && r.Peek() == '=') {
-        ++r.pos;
-        r.SkipSpace();
-        if (!r.AtEnd() && r.Peek() == '@') {
-            ++r.pos;
-            if (std::string error = ReadBase(r, e.result_base); !error.empty()) return error;
-            r.SkipSpace();
+    const size_t next = r.pos + 3;
+    if (next == r.text.size()) return true;
+    const char c = r.text[next];
+    if (!IsAlnum(c) && c != '.' && c != '@') return true;
+    READER probe{r.text, r.pos, {}, 0};
+    NUMBER_TEXT n;
+    if (!ScanNumber(probe, n)) return !n.has_base;  // a base that cannot be read is reported as such
+    return !n.has_base || !AllDigitsOf(n.integer, n.base) || !AllDigitsOf(n.fraction, n.base);
+}
+
+// The digit that does not belong to the base, if any.
+bool CheckDigits(READER& r, std::string_view digits, size_t pos, int base) {
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (!IsDigitOf(digits[i], base)) {
+            return r.Fail("digit " + Quoted(digits[i]) + " is outside base " + std::to_string(base), pos + i);
         }
     }
-    if (!r.AtEnd()) return "unexpected " + Quoted(r.Peek());
-    return "";
+    return true;
+}
+
+// A number, after its sign: a 0x, 0o or 0b prefix gives the base when no
+// @BASE does (a first number so written leaves the result in base 10, as
+// 0xff reads everywhere else); fraction digits beyond the eleventh are dropped, as typing
+// drops them. Its digits are read as the calculator reads a typed line.
+bool ReadNumber(READER& r, SIGN sign, PARSED& e, bool first) {
+    NUMBER_TEXT n;
+    if (!ScanNumber(r, n)) return false;
+    bool prefixed = false;
+    if (!n.has_base && n.integer.size() >= 2 && n.integer[0] == '0') {
+        const char prefix = Lowered(n.integer[1]);
+        const int base = prefix == 'x' ? 16 : prefix == 'o' ? 8 : prefix == 'b' ? 2 : 0;
+        if (base != 0) {
+            prefixed = true;
+            n.base = base;
+            n.integer.remove_prefix(2);
+            n.integer_pos += 2;
+            if (n.integer.empty() && n.fraction.empty()) {
+                return r.Fail("digits must follow '" + std::string(r.text.substr(n.integer_pos - 2, 2)) + "'",
+                              n.integer_pos);
+            }
+        }
+    }
+    if (!CheckDigits(r, n.integer, n.integer_pos, n.base)) return false;
+    if (!CheckDigits(r, n.fraction, n.fraction_pos, n.base)) return false;
+    STEP step;
+    step.base = static_cast<int8_t>(n.base);
+    step.sign = sign;
+    step.code = ToIntDecimal(n.integer, n.base, &step.integ);
+    if (step.code == OK) step.code = ToFracDecimal(n.fraction.substr(0, FRACT_DIGITS), n.base, &step.fract);
+    e.steps.push_back(step);
+    if (first && !prefixed) e.first_base = step.base;
+    return true;
+}
+
+// An operand is complete: the signs and inversions written before it apply.
+void CloseOperand(EVALUATOR& ev) {
+    while (!ev.pending.empty() && (ev.pending.back().kind == PENDING_NEGATE || ev.pending.back().kind == PENDING_INVERT)) {
+        STEP step;
+        step.kind = ev.pending.back().kind == PENDING_NEGATE ? NEGATE : INVERT;
+        ev.parsed.steps.push_back(step);
+        ev.pending.pop_back();
+    }
+}
+
+// Operators waiting on the stack that bind at least as tightly as one of
+// precedence `level` go first (those that group to the right wait for it).
+void EmitOperators(EVALUATOR& ev, int level, bool right) {
+    while (!ev.pending.empty() && ev.pending.back().kind == PENDING_OPERATOR) {
+        const int top = Precedence(ev.pending.back().operation);
+        if (top < level || (top == level && right)) return;
+        STEP step;
+        step.kind = OPERATE;
+        step.operation = ev.pending.back().operation;
+        ev.parsed.steps.push_back(step);
+        ev.pending.pop_back();
+    }
+}
+
+// Where an operand is expected: a '(', a sign, "inv" or a number. `missing`
+// is the message when nothing follows what came before. Sets complete when
+// a whole operand was read.
+bool ReadOperandPart(READER& r, EVALUATOR& ev, std::string& missing, bool& complete) {
+    r.SkipSpace();
+    if (r.AtEnd()) return r.Fail(missing, r.pos);
+    const size_t at = r.pos;
+    const char c = r.Peek();
+    const bool first = ev.parsed.steps.empty();  // steps begin with the first number
+    if (c == '(') {
+        ev.pending.push_back(PENDING{PENDING_OPEN, NUL, at});
+        ++r.pos;
+        missing = "a number is missing after '('";
+        return true;
+    }
+    if (AtInv(r)) {
+        ev.pending.push_back(PENDING{PENDING_INVERT, NUL, at});
+        r.pos += 3;
+        missing = "a number is missing after 'inv'";
+        return true;
+    }
+    SIGN sign = POS;
+    if (c == '+' || c == '-') {
+        sign = c == '-' ? NEG : POS;
+        ++r.pos;
+        r.SkipSpace();
+        if (r.AtEnd()) return r.Fail("a number is missing", r.pos);
+        // Before a parenthesis or "inv" the sign negates what they give.
+        if (r.Peek() == '(' || AtInv(r)) {
+            if (sign == NEG) ev.pending.push_back(PENDING{PENDING_NEGATE, NUL, at});
+            return true;
+        }
+    }
+    if (!IsAlnum(r.Peek()) && r.Peek() != '.') return r.Fail("unexpected " + Quoted(r.Peek()), r.pos);
+    if (!ReadNumber(r, sign, ev.parsed, first)) return false;
+    CloseOperand(ev);
+    complete = true;
+    return true;
+}
+
+// "= @R @R ...", the '=' taken; no base is the first number's.
+bool ReadResultBases(READER& r, PARSED& e) {
+    for (;;) {
+        r.SkipSpace();
+        if (r.AtEnd() || r.Peek() != '@') break;
+        ++r.pos;
+        int base = 0;
+        if (!ReadBase(r, base)) return false;
+        e.result_bases.push_back(static_cast<int8_t>(base));
+    }
+    if (!r.AtEnd()) return r.Fail("unexpected " + Quoted(r.Peek()), r.pos);
+    return true;
+}
+
+// After a whole operand: an operator, a ')', '=' or the end. Sets done at
+// the end of the expression.
+bool ReadAfterOperand(READER& r, EVALUATOR& ev, std::string& missing, bool& complete, bool& done) {
+    r.SkipSpace();
+    if (r.AtEnd()) {
+        done = true;
+        return true;
+    }
+    const size_t at = r.pos;
+    const char c = r.Peek();
+    ++r.pos;
+    if (c == ')') {
+        EmitOperators(ev, 0, false);
+        if (ev.pending.empty()) return r.Fail("unexpected ')'", at);
+        ev.pending.pop_back();
+        CloseOperand(ev);
+        return true;
+    }
+    if (c == '=') {
+        done = true;
+        return ReadResultBases(r, ev.parsed);
+    }
+    const OPERATOR_ROW* row = OperatorOf(c);
+    if (row == nullptr) return r.Fail("unknown operator " + Quoted(c), at);
+    const OPER oper = row->operation;
+    EmitOperators(ev, Precedence(oper), GroupsRight(oper));
+    ev.pending.push_back(PENDING{PENDING_OPERATOR, oper, at});
+    missing = "a number is missing after " + Quoted(c);
+    complete = false;
+    return true;
+}
+
+// The whole expression into ev.parsed, operators in postfix order.
+bool ReadExpression(READER& r, EVALUATOR& ev) {
+    ev.parsed.steps.clear();
+    ev.parsed.result_bases.clear();
+    ev.parsed.first_base = 10;
+    ev.pending.clear();
+    std::string missing = "a number is missing";
+    bool complete = false;
+    bool done = false;
+    while (!done) {
+        if (!complete) {
+            if (!ReadOperandPart(r, ev, missing, complete)) return false;
+        } else if (!ReadAfterOperand(r, ev, missing, complete, done)) {
+            return false;
+        }
+    }
+    EmitOperators(ev, 0, false);
+    if (!ev.pending.empty()) return r.Fail("unclosed '('", ev.pending.back().pos);
+    return true;
 }
 
 // A calculator message (code page 437) in the output's character set.
@@ -190,123 +399,223 @@ std::string Transcoded(const std::string& message, bool utf8) {
     return out;
 }
 
-EVAL_RESULT Failed(ERROR code, int base, const EVAL_OPTIONS& options) {
-    return EVAL_RESULT{EVAL_FAILED, Transcoded(ErrorMessage(code, base, '\0'), options.utf8)};
+// A line's value is positive when it is zero, as every refresh makes it.
+void ZeroPositive(VALUE& v) {
+    if (v.integ == 0 && v.fract == 0) v.sign = POS;
 }
 
-// Put an operand into line l as typing it would: its digits read by the
-// calculator's conversions, its sign, a zero made positive by the rendering,
-// then Alt-1's inversion when asked for.
-EVAL_RESULT LoadOperand(CALC_STATE& state, int l, const OPERAND& op, const EVAL_OPTIONS& options) {
-    state.base[l] = static_cast<int8_t>(op.base);
-    ERROR code = ToIntDecimal(op.integer, op.base, &state.integ[l]);
-    if (code == OK) code = ToFracDecimal(op.fraction, op.base, &state.fract[l]);
-    if (code != OK) return Failed(code, op.base, options);
-    state.num_sign[l] = op.sign;
-    RenderLine(state, l);
-    if (op.invert) {
-        code = Inverse(&state.integ[l], &state.fract[l]);
-        if (code != OK) return Failed(code, op.base, options);
-        RenderLine(state, l);
+// Alt-1 on a line: the reciprocal of the magnitude, or, right after an
+// inversion, the value before it.
+ERROR Invert(VALUE& v) {
+    if (v.inverted) {
+        v.integ = v.before_integ;
+        v.fract = v.before_fract;
+        v.inverted = false;
+        return OK;
     }
-    return EVAL_RESULT{EVAL_OK, ""};
+    const int32_t integ = v.integ;
+    const EXTENDED fract = v.fract;
+    const ERROR code = Inverse(&v.integ, &v.fract);
+    if (code != OK) return code;
+    v.inverted = true;
+    v.before_integ = integ;
+    v.before_fract = fract;
+    return OK;
 }
 
-// The result line without its padding: the sign when it is a minus, the
-// integer digits, and the fraction digits unless they are a lone zero.
-std::string UnpaddedLineText(const CALC_STATE& state, int l) {
-    std::string text;
-    if (state.num_sign_char[l] == '-') text += '-';
-    text += DigitView(state.num[l][INTEG]);
-    std::string_view fraction = DigitView(state.num[l][FRACT]);
+// a OP b with a in OP_1, b in OP_2, into the result line; its value is
+// passed on whole, as ctrl-F3 passes it.
+ERROR Operate(VALUE& a, const VALUE& b, OPER operation) {
+    INTEGS integ{a.integ, b.integ, 0};
+    FRACTS fract{a.fract, b.fract, 0};
+    SIGNS sign{a.sign, b.sign, POS};
+    const ERROR code = FinallyCalculate(integ, fract, sign, operation);
+    if (code != OK) return code;
+    a = VALUE{integ[RES], fract[RES], sign[RES]};
+    ZeroPositive(a);
+    return OK;
+}
+
+// Run the steps; on an error, its code and the base its message names.
+ERROR Calculate(EVALUATOR& ev, int result_base, int& error_base) {
+    std::vector<VALUE>& stack = ev.stack;
+    stack.clear();
+    error_base = result_base;
+    for (const STEP& step : ev.parsed.steps) {
+        switch (step.kind) {
+        case PUSH_NUMBER:
+            if (step.code != OK) {
+                error_base = step.base;
+                return step.code;
+            }
+            stack.push_back(VALUE{step.integ, step.fract, step.sign});
+            ZeroPositive(stack.back());
+            break;
+        case NEGATE:
+            stack.back().sign = Negated(stack.back().sign);
+            ZeroPositive(stack.back());
+            break;
+        case INVERT:
+            if (const ERROR code = Invert(stack.back()); code != OK) return code;
+            break;
+        case OPERATE: {
+            const VALUE b = stack.back();
+            stack.pop_back();
+            if (const ERROR code = Operate(stack.back(), b, step.operation); code != OK) return code;
+            break;
+        }
+        }
+    }
+    return OK;
+}
+
+// The result line's text without its padding: a minus for a negative
+// value, the integer digits, and the fraction digits unless they are a lone
+// zero.
+void AppendResult(const VALUE& v, int base, CASE num_case, std::string& out) {
+    NUMBER number;
+    RenderNumber(v.integ, v.fract, base, number, 0, 0);
+    if (num_case != UPPER) ChangeStrCase(num_case, number);
+    if (SignChar(v.sign, v.integ, v.fract, 0) == '-') out += '-';
+    out += DigitView(number[INTEG]);
+    const std::string_view fraction = DigitView(number[FRACT]);
     if (fraction != "0") {
-        text += '.';
-        text += fraction;
+        out += '.';
+        out += fraction;
     }
-    return text;
 }
 
-enum LINE_READ : int16_t { LINE_OK, LINE_TOO_LONG, NO_LINE };
-
-// One line of in without its newline, at most MAX_LINE characters kept.
-LINE_READ ReadLine(std::FILE* in, std::string& line) {
-    line.clear();
-    bool too_long = false;
-    int c = std::fgetc(in);
-    if (c == EOF) return NO_LINE;
-    for (; c != EOF && c != '\n'; c = std::fgetc(in)) {
-        if (line.size() < MAX_LINE) line += static_cast<char>(c);
-        else too_long = true;
+// Evaluate into out (the result line's texts, one per result base,
+// separated by blanks) or ev.message; returns the EVAL_STATUS.
+EVAL_STATUS EvaluateInto(EVALUATOR& ev, std::string_view expression, const EVAL_OPTIONS& options, std::string& out) {
+    READER r{expression, 0, {}, 0};
+    if (!ReadExpression(r, ev)) {
+        ev.message = "cannot read '" + EscapeControls(expression) + "': " + r.error + " at column " +
+                     std::to_string(r.error_pos + 1);
+        return EVAL_MALFORMED;
     }
-    return too_long ? LINE_TOO_LONG : LINE_OK;
+    if (ev.parsed.result_bases.empty()) ev.parsed.result_bases.push_back(ev.parsed.first_base);
+    int error_base = 0;
+    if (const ERROR code = Calculate(ev, ev.parsed.result_bases.front(), error_base); code != OK) {
+        ev.message = Transcoded(ErrorMessage(code, error_base, '\0'), options.utf8);
+        return EVAL_FAILED;
+    }
+    for (size_t i = 0; i < ev.parsed.result_bases.size(); ++i) {
+        if (i > 0) out += ' ';
+        AppendResult(ev.stack.back(), ev.parsed.result_bases[i], options.num_case, out);
+    }
+    return EVAL_OK;
 }
 
 bool IsAllSpace(std::string_view text) { return std::all_of(text.begin(), text.end(), IsSpace); }
 
-// Print one outcome; returns its status.
-int Report(const EVAL_RESULT& result, std::FILE* out, std::FILE* err) {
-    if (result.status == EVAL_OK) {
-        std::fprintf(out, "%s\n", result.text.c_str());
-    } else {
-        std::fflush(out);  // keep results and errors in order where both go to one place
-        std::fprintf(err, "tervan: %s\n", result.text.c_str());
-    }
-    return result.status;
+// Results gathered in a buffer and written in blocks; errors written at
+// once, after the results before them.
+struct OUTPUT {
+    std::FILE* out;
+    std::FILE* err;
+    std::string buffer;
+    int worst = EVAL_OK;
+    int write_error = 0;  // errno of the first failed write
+};
+
+void Flush(OUTPUT& o) {
+    const bool written = std::fwrite(o.buffer.data(), 1, o.buffer.size(), o.out) == o.buffer.size();
+    if ((!written || std::fflush(o.out) != 0) && o.write_error == 0) o.write_error = errno != 0 ? errno : EIO;
+    o.buffer.clear();
 }
 
-int RunStandardInput(const EVAL_OPTIONS& options, std::FILE* in, std::FILE* out, std::FILE* err) {
-    int worst = EVAL_OK;
-    std::string line;
-    for (LINE_READ read = ReadLine(in, line); read != NO_LINE; read = ReadLine(in, line)) {
-        if (read == LINE_TOO_LONG) {
-            EVAL_RESULT refused{EVAL_MALFORMED, "cannot read a line of more than " + std::to_string(MAX_LINE) +
-                                                     " characters"};
-            worst = std::max(worst, Report(refused, out, err));
-            continue;
-        }
-        if (IsAllSpace(line)) continue;
-        worst = std::max(worst, Report(Evaluate(line, options), out, err));
+void ReportError(OUTPUT& o, int status, const std::string& message) {
+    Flush(o);  // keep results and errors in order where both go to one place
+    std::fprintf(o.err, "tervan: %s\n", message.c_str());
+    o.worst = std::max(o.worst, status);
+}
+
+void EvaluateLine(EVALUATOR& ev, std::string_view expression, const EVAL_OPTIONS& options, OUTPUT& o) {
+    const size_t size = o.buffer.size();
+    const EVAL_STATUS status = EvaluateInto(ev, expression, options, o.buffer);
+    if (status != EVAL_OK) {
+        o.buffer.resize(size);
+        ReportError(o, status, ev.message);
+        return;
     }
-    return worst;
+    o.buffer += '\n';
+    if (o.buffer.size() >= BLOCK_SIZE) Flush(o);
+}
+
+// One line of standard input, without its newline.
+void StandardInputLine(EVALUATOR& ev, std::string_view line, bool too_long, const EVAL_OPTIONS& options,
+                       OUTPUT& o) {
+    if (too_long) {
+        ReportError(o, EVAL_MALFORMED, "cannot read a line of more than " + std::to_string(MAX_LINE) + " characters");
+    } else if (!IsAllSpace(line)) {
+        EvaluateLine(ev, line, options, o);
+    }
+}
+
+// One expression per line of in, read in blocks with read(2), so that
+// results for what has arrived are written before waiting for more.
+void RunStandardInput(EVALUATOR& ev, const EVAL_OPTIONS& options, std::FILE* in, OUTPUT& o) {
+    const int fd = fileno(in);
+    std::vector<char> block(BLOCK_SIZE);
+    std::string partial;  // a line begun in an earlier block, at most MAX_LINE characters
+    bool too_long = false;
+    bool open_line = false;
+    for (;;) {
+        const ssize_t got = read(fd, block.data(), block.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            ReportError(o, EVAL_FAILED, std::string("cannot read standard input: ") + std::strerror(errno));
+            return;
+        }
+        if (got == 0) break;
+        std::string_view rest(block.data(), static_cast<size_t>(got));
+        for (size_t newline = rest.find('\n'); newline != std::string_view::npos; newline = rest.find('\n')) {
+            const std::string_view piece = rest.substr(0, newline);
+            if (!open_line) {
+                StandardInputLine(ev, piece, piece.size() > MAX_LINE, options, o);
+            } else {
+                too_long = too_long || partial.size() + piece.size() > MAX_LINE;
+                if (!too_long) partial += piece;
+                StandardInputLine(ev, partial, too_long, options, o);
+                partial.clear();
+                too_long = false;
+                open_line = false;
+            }
+            rest.remove_prefix(newline + 1);
+        }
+        if (!rest.empty()) {
+            open_line = true;
+            too_long = too_long || partial.size() + rest.size() > MAX_LINE;
+            if (!too_long) partial += rest;
+        }
+        Flush(o);
+    }
+    if (open_line) StandardInputLine(ev, partial, too_long, options, o);
 }
 
 }  // namespace
 
 EVAL_RESULT Evaluate(std::string_view expression, const EVAL_OPTIONS& options) {
-    EXPRESSION e;
-    if (std::string error = ReadExpression(expression, e); !error.empty()) {
-        return EVAL_RESULT{EVAL_MALFORMED, "cannot read '" + EscapeControls(expression) + "': " + error};
-    }
-    CALC_STATE state;
-    InitState(state);
-    state.num_case = options.num_case;
-    // A alone is the calculator's copy of the second operand into the result.
-    if (EVAL_RESULT r = LoadOperand(state, e.has_b ? OP_1 : OP_2, e.a, options); r.status != EVAL_OK) return r;
-    if (e.has_b) {
-        if (EVAL_RESULT r = LoadOperand(state, OP_2, e.b, options); r.status != EVAL_OK) return r;
-    }
-    state.base[RES] = static_cast<int8_t>(e.result_base != 0 ? e.result_base : e.a.base);
-    const ERROR code = FinallyCalculate(state.integ, state.fract, state.num_sign, e.operation);
-    if (code != OK) return Failed(code, state.base[RES], options);
-    RenderLine(state, RES);
-    return EVAL_RESULT{EVAL_OK, UnpaddedLineText(state, RES)};
+    EVALUATOR ev;
+    std::string text;
+    const EVAL_STATUS status = EvaluateInto(ev, expression, options, text);
+    return EVAL_RESULT{status, status == EVAL_OK ? text : ev.message};
 }
 
 int RunOneShot(std::span<const std::string> expressions, const EVAL_OPTIONS& options, std::FILE* in,
                std::FILE* out, std::FILE* err) {
-    int worst = EVAL_OK;
+    EVALUATOR ev;
+    OUTPUT o{out, err, {}};
+    o.buffer.reserve(BLOCK_SIZE + MAX_LINE);
     for (const std::string& expression : expressions) {
-        if (expression == "-") worst = std::max(worst, RunStandardInput(options, in, out, err));
-        else worst = std::max(worst, Report(Evaluate(expression, options), out, err));
+        if (expression == "-") RunStandardInput(ev, options, in, o);
+        else EvaluateLine(ev, expression, options, o);
     }
-    if (std::fflush(out) != 0 || std::ferror(out) != 0) {
-        std::fprintf(err, "tervan: cannot write the results\n");
-        worst = std::max(worst, static_cast<int>(EVAL_FAILED));
+    Flush(o);
+    if (o.write_error != 0) {
+        std::fprintf(err, "tervan: cannot write the results: %s\n", std::strerror(o.write_error));
+        o.worst = std::max(o.worst, static_cast<int>(EVAL_FAILED));
     }
-    return worst;
-}
-
-bool LocaleWritesUtf8() {
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+    return o.worst;
 }

@@ -35,6 +35,3 @@ EVAL_RESULT Evaluate(std::string_view expression, const EVAL_OPTIONS& options);
 // on err prefixed "tervan: ". Returns the worst EVAL_STATUS.
 int RunOneShot(std::span<const std::string> expressions, const EVAL_OPTIONS& options, std::FILE* in,
                std::FILE* out, std::FILE* err);
-
-// Whether the user's locale writes UTF-8 (after setlocale(LC_CTYPE, "")).
-bool LocaleWritesUtf8();

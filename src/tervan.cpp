@@ -1,9 +1,11 @@
 // The main loop, the two key dispatch tables, Alt-F10.
 #include "tervan.h"
 
+#include <cerrno>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "keys/bases.h"
@@ -21,6 +23,7 @@
 #include "screen/mainscreen.h"
 #include "screen/refresh.h"
 #include "screen/status.h"
+#include "text.h"
 
 namespace {
 
@@ -182,22 +185,32 @@ void Quit(CALC_STATE& state) {
     SetFlag(state, OP_1, QUIT);
 }
 
+namespace {
+
+// Print text on standard output: status 0, or 1 with a message when it
+// cannot be written (a full disk, a closed output).
+int PrintOrFail(const char* text, const char* what) {
+    if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+    std::fprintf(stderr, "tervan: cannot write %s: %s\n", what, std::strerror(errno));
+    return 1;
+}
+
+}  // namespace
+
 int TervanMain(int argc, char** argv) {
     const OPTIONS options = ParseOptions(argc, argv);
     switch (options.action) {
     case SHOW_HELP:
-        std::fputs(HELP, stdout);
-        return 0;
+        return PrintOrFail(HELP, "the help");
     case SHOW_VERSION:
-        std::puts("tervan 1.00");
-        return 0;
+        return PrintOrFail(VERSION, "the version");
     case USAGE_ERROR:
         std::fprintf(stderr, "tervan: %s\n", options.error.c_str());
         std::fputs(USAGE, stderr);
         return 2;
     case EVALUATE: {
         std::setlocale(LC_CTYPE, "");
-        const EVAL_OPTIONS eval{options.lower ? LOWER : UPPER, LocaleWritesUtf8()};
+        const EVAL_OPTIONS eval{options.lower ? LOWER : UPPER, LocaleIsUtf8()};
         return RunOneShot(options.expressions, eval, stdin, stdout, stderr);
     }
     default:

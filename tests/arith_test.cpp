@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "arith/arith.h"
+#include "arith/power.h"
 #include "arith/realpower.h"
 #include "number/numeric.h"
 #include "platform/console.h"

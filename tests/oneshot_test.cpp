@@ -127,28 +127,207 @@ TEST(Evaluate, CalculatorErrorsGiveTheMessageOfRow25) {
 TEST(Evaluate, MalformedExpressionsSayWhatIsWrong) {
     CheckTable(
         {
-            {"5 % 3", 2, "cannot read '5 % 3': unknown operator '%'"},
-            {"5 x 3", 2, "cannot read '5 x 3': unknown operator 'x'"},
-            {"1g@16", 2, "cannot read '1g@16': digit 'g' is outside base 16"},
-            {"12a", 2, "cannot read '12a': digit 'a' is outside base 10"},
-            {"0.12@2", 2, "cannot read '0.12@2': digit '2' is outside base 2"},
-            {"1 + 9@8", 2, "cannot read '1 + 9@8': digit '9' is outside base 8"},
-            {"5@37", 2, "cannot read '5@37': base '37' is outside 2..36"},
-            {"1@1", 2, "cannot read '1@1': base '1' is outside 2..36"},
-            {"1@0x10", 2, "cannot read '1@0x10': base '0x10' is outside 2..36"},
-            {"1@99999999999", 2, "cannot read '1@99999999999': base '99999999999' is outside 2..36"},
-            {"1 = @37", 2, "cannot read '1 = @37': base '37' is outside 2..36"},
-            {"1@", 2, "cannot read '1@': a base from 2 to 36 must follow '@'"},
-            {"", 2, "cannot read '': a number is missing"},
-            {"-", 2, "cannot read '-': a number is missing"},
-            {".", 2, "cannot read '.': a number is missing"},
-            {"1 +", 2, "cannot read '1 +': a number is missing after '+'"},
-            {"inv", 2, "cannot read 'inv': a number is missing after 'inv'"},
-            {"1 + 2 + 3", 2, "cannot read '1 + 2 + 3': unexpected '+'"},
-            {"1 = 16", 2, "cannot read '1 = 16': unexpected '1'"},
-            {"0.123456789012", 2, "cannot read '0.123456789012': more than 11 fraction digits"},
-            {"1 \xc3\x97 2", 2, "cannot read '1 \xc3\x97 2': unknown operator '\\xc3'"},
-            {"1\x1b[2J", 2, "cannot read '1\\e[2J': unknown operator '\\e'"},
+            {"5 % 3", 2, "cannot read '5 % 3': unknown operator '%' at column 3"},
+            {"5 x 3", 2, "cannot read '5 x 3': unknown operator 'x' at column 3"},
+            {"1g@16", 2, "cannot read '1g@16': digit 'g' is outside base 16 at column 2"},
+            {"12a", 2, "cannot read '12a': digit 'a' is outside base 10 at column 3"},
+            {"0.12@2", 2, "cannot read '0.12@2': digit '2' is outside base 2 at column 4"},
+            {"1 + 9@8", 2, "cannot read '1 + 9@8': digit '9' is outside base 8 at column 5"},
+            {"5@37", 2, "cannot read '5@37': base '37' is outside 2..36 at column 3"},
+            {"1@1", 2, "cannot read '1@1': base '1' is outside 2..36 at column 3"},
+            {"1@0x10", 2, "cannot read '1@0x10': base '0x10' is outside 2..36 at column 3"},
+            {"1@99999999999", 2, "cannot read '1@99999999999': base '99999999999' is outside 2..36 at column 3"},
+            {"1 = @37", 2, "cannot read '1 = @37': base '37' is outside 2..36 at column 6"},
+            {"1@", 2, "cannot read '1@': a base from 2 to 36 must follow '@' at column 3"},
+            {"", 2, "cannot read '': a number is missing at column 1"},
+            {"-", 2, "cannot read '-': a number is missing at column 2"},
+            {".", 2, "cannot read '.': a number is missing at column 1"},
+            {"1 +", 2, "cannot read '1 +': a number is missing after '+' at column 4"},
+            {"inv", 2, "cannot read 'inv': a number is missing after 'inv' at column 4"},
+            {"1 = 16", 2, "cannot read '1 = 16': unexpected '1' at column 5"},
+            {"1 \xc3\x97 2", 2, "cannot read '1 \xc3\x97 2': unknown operator '\\xc3' at column 3"},
+            {"1\x1b[2J", 2, "cannot read '1\\e[2J': unknown operator '\\e' at column 2"},
+        },
+        UTF8);
+}
+
+TEST(Evaluate, PrecedenceAndGrouping) {
+    CheckTable(
+        {
+            {"1 + 2 * 3", 0, "7"},
+            {"2 * 3 + 1", 0, "7"},
+            {"8 - 2 ^ 2", 0, "4"},
+            {"2 * 3 ^ 2", 0, "18"},
+            {"2 ^ 2 * 3", 0, "12"},
+            {"1 + 12 / 4 - 2", 0, "2"},
+            {"1 + 2 - 3 * 4 / 2 ^ 2 $ 1", 0, "0"},
+            // Sums and products group to the left, powers and roots to the right.
+            {"10 - 4 - 3", 0, "3"},
+            {"8 - 2 + 1", 0, "7"},
+            {"100 / 10 / 5", 0, "2"},
+            {"8 / 2 * 4", 0, "16"},
+            {"2 ^ 3 ^ 2", 0, "512"},
+            {"64 $ 2 $ 1", 0, "8"},
+            {"16 $ 2 ^ 2", 0, "2"},
+            {"2 ^ 4 $ 2", 0, "4"},
+            // Each result goes on unrounded, as ctrl-F3 passes it: the typed
+            // eleven digits give less.
+            {"1 / 3 * 3", 0, "1"},
+            {"0.33333333333 * 3", 0, "0.99999999999"},
+            {"(2 ^ 0.5) ^ 2", 0, "2"},
+        },
+        UTF8);
+}
+
+TEST(Evaluate, Parentheses) {
+    CheckTable(
+        {
+            {"(1 + 2) * 3", 0, "9"},
+            {"2 * (3 + 4)", 0, "14"},
+            {"10 - (4 - 3)", 0, "9"},
+            {"100 / (10 / 5)", 0, "50"},
+            {"(2 ^ 3) ^ 2", 0, "64"},
+            {"((1 + 2) * (3 + 4)) - 1", 0, "20"},
+            {"( 7 )", 0, "7"},
+            {"((((((((((1))))))))))", 0, "1"},
+            {"(ff@16) + 1", 0, "100"},
+            {"(1+2)*(3+4)^2", 0, "147"},
+        },
+        UTF8);
+}
+
+TEST(Evaluate, EveryOperatorInsideAChain) {
+    CheckTable(
+        {
+            {"1 + 2 + 3", 0, "6"},
+            {"10 - 3 - 2 - 0.5", 0, "4.5"},
+            {"2 * 3 * 4", 0, "24"},
+            {"100 / 5 / 4", 0, "5"},
+            {"2 ^ 2 ^ 3", 0, "256"},
+            {"4096 $ 3 $ 1", 0, "16"},
+            {"ff@16 + 1 - 1@2 = @16", 0, "FF"},
+            {"1 + 1 * 2 - 6 / 3 + 2 ^ 3 - 27 $ 3", 0, "6"},
+        },
+        UTF8);
+}
+
+TEST(Evaluate, SignsBelongToTheirNumberAndNegateAParenthesis) {
+    CheckTable(
+        {
+            {"-2 ^ 2", 0, "4"},
+            {"- 2 ^ 2", 0, "4"},
+            {"-(2 ^ 2)", 0, "-4"},
+            {"-(2) ^ 2", 0, "4"},
+            {"-2 ^ 3", 0, "-8"},
+            {"2 ^ -1", 0, "0.5"},
+            {"-(-3)", 0, "3"},
+            {"+(3)", 0, "3"},
+            {"-(1 - 1)", 0, "0"},
+            {"1 - -1", 0, "2"},
+            {"1--1", 0, "2"},
+            {"2*-3", 0, "-6"},
+            {"-ff@16 - 1", 0, "-100"},
+            // inv: the reciprocal of what follows, in every spelling; again
+            // right away, Alt-1 gives the value back.
+            {"inv4", 0, "0.25"},
+            {"INV 4", 0, "0.25"},
+            {"Inv(4)", 0, "0.25"},
+            {"inv(1 + 3) * 2", 0, "0.5"},
+            {"inv 4 ^ 2", 0, "0.0625"},
+            {"inv -4", 0, "-0.25"},
+            {"-inv 4", 0, "-0.25"},
+            {"inv .5", 0, "2"},
+            {"inv inv 3", 0, "3"},
+            {"invff@16", 0, "0.0101010101"},
+            // A word that reads in its base is a number.
+            {"inv4@36", 0, "INV4"},
+            {"INV@36", 0, "INV"},
+        },
+        UTF8);
+}
+
+TEST(Evaluate, BasePrefixesAndDroppedFractionDigits) {
+    CheckTable(
+        {
+            {"0x1F.8", 0, "31.5"},
+            {"0X1f", 0, "31"},
+            {"0o17", 0, "15"},
+            {"0O17.4", 0, "15.5"},
+            {"0b101", 0, "5"},
+            {"0B101.1", 0, "5.5"},
+            {"-0x10", 0, "-16"},
+            {"0x.8", 0, "0.5"},
+            {"0xff = @16", 0, "FF"},
+            {"10@16 + 0x10", 0, "20"},
+            {"0x10 + 10@16", 0, "32"},
+            // With @BASE the digits are read in that base, the 'b' a digit.
+            {"0b1@16", 0, "B1"},
+            // Fraction digits beyond the eleventh are dropped, not rounded.
+            {"0.123456789019", 0, "0.12345678901"},
+            {"0.11111111111111111@2 = @2", 0, "0.11111111111"},
+            {"0.8000000000009@16 = @16", 0, "0.8"},
+        },
+        UTF8);
+}
+
+TEST(Evaluate, SeveralResultBasesOnOneLine) {
+    CheckTable(
+        {
+            {"255 = @2 @8 @16", 0, "11111111 377 FF"},
+            {"255=@2@8", 0, "11111111 377"},
+            {"255 = @16 @16", 0, "FF FF"},
+            {"-1.5 = @2 @10", 0, "-1.1 -1.5"},
+            {"0x7fffffff = @36 @10", 0, "ZIK0ZJ 2147483647"},
+            {"1 =", 0, "1"},
+        },
+        UTF8);
+    CheckTable({{"255 = @16 @36", 0, "ff 73"}}, EVAL_OPTIONS{LOWER, true});
+}
+
+TEST(Evaluate, SyntaxErrorsNameTheColumn) {
+    CheckTable(
+        {
+            {"1 + * 2", 2, "cannot read '1 + * 2': unexpected '*' at column 5"},
+            {"(1 + 2", 2, "cannot read '(1 + 2': unclosed '(' at column 1"},
+            {"2 * ((1 + 2) + (3", 2, "cannot read '2 * ((1 + 2) + (3': unclosed '(' at column 16"},
+            {"1 + 2)", 2, "cannot read '1 + 2)': unexpected ')' at column 6"},
+            {"()", 2, "cannot read '()': unexpected ')' at column 2"},
+            {"(", 2, "cannot read '(': a number is missing after '(' at column 2"},
+            {"   ", 2, "cannot read '   ': a number is missing at column 4"},
+            {"2 ^ (1 + 2) 3", 2, "cannot read '2 ^ (1 + 2) 3': unknown operator '3' at column 13"},
+            {"--2", 2, "cannot read '--2': unexpected '-' at column 2"},
+            {"-", 2, "cannot read '-': a number is missing at column 2"},
+            {"- )", 2, "cannot read '- )': unexpected ')' at column 3"},
+            {"inv +", 2, "cannot read 'inv +': a number is missing at column 6"},
+            {"= @2", 2, "cannot read '= @2': unexpected '=' at column 1"},
+            {"1 = @2 @99", 2, "cannot read '1 = @2 @99': base '99' is outside 2..36 at column 9"},
+            {"1 = @16 @", 2, "cannot read '1 = @16 @': a base from 2 to 36 must follow '@' at column 10"},
+            {"1 = @16 x", 2, "cannot read '1 = @16 x': unexpected 'x' at column 9"},
+            {"inv@37", 2, "cannot read 'inv@37': base '37' is outside 2..36 at column 5"},
+            {"0x", 2, "cannot read '0x': digits must follow '0x' at column 3"},
+            {"-0B", 2, "cannot read '-0B': digits must follow '0B' at column 4"},
+            {"0xg", 2, "cannot read '0xg': digit 'g' is outside base 16 at column 3"},
+            {"0b12", 2, "cannot read '0b12': digit '2' is outside base 2 at column 4"},
+            {"0x1f@16", 2, "cannot read '0x1f@16': digit 'x' is outside base 16 at column 2"},
+            // Reading comes first: a calculation error before it does not count.
+            {"1 / 0 +", 2, "cannot read '1 / 0 +': a number is missing after '+' at column 8"},
+        },
+        UTF8);
+}
+
+TEST(Evaluate, TheFirstCalculationErrorEndsTheExpression) {
+    const char* zero = "Naughty. Trying to divide by zero, aren't we?";
+    CheckTable(
+        {
+            {"1 + 1 / 0", 1, zero},
+            {"inv (1 - 1)", 1, zero},
+            {"1 / 0 + 2147483648", 1, zero},
+            {"2147483648 + 1 / 0", 1, "Number is out of bounds; Range for base 10 is ±2147483647"},
+            {"2147483647 + 1 - 1", 1, "Result is out of bounds; Range for base 10 is ±2147483647"},
+            {"ff@16 * ff@16 * ff@16 * ff@16", 1, "Result is out of bounds; Range for base 16 is ±7FFFFFFF"},
+            {"(0 - 4) ^ 0.5 + 1", 1, "You are attemping to root a number below zero, take care you don't freeze..."},
+            // The result line's base is the first one asked for.
+            {"2 ^ 31 = @36 @2", 1, "Result is out of bounds; Range for base 36 is ±ZIK0ZJ"},
         },
         UTF8);
 }
@@ -193,6 +372,9 @@ TEST(Options, ParseTheCommandLine) {
         EXPECT_EQ(o.lower, c.lower) << label;
     }
     EXPECT_NE(std::string(HELP).find("tervan(1)"), std::string::npos);
+    // The usage error and --help name the quit keys as the calculator's own hint does.
+    EXPECT_NE(std::string(HELP).find("Alt-F10 quits (or Esc F10, Esc Esc 0)"), std::string::npos);
+    EXPECT_NE(std::string(USAGE).find("Alt-F10 quits (or Esc F10, Esc Esc 0)"), std::string::npos);
 }
 
 // A run of RunOneShot with its standard input, output and error as strings.
@@ -232,7 +414,7 @@ TEST(RunOneShot, EachExpressionOneLineAndTheWorstStatus) {
     EXPECT_EQ(mixed.out, "3\n4\n");
     EXPECT_EQ(mixed.err,
               "tervan: Naughty. Trying to divide by zero, aren't we?\n"
-              "tervan: cannot read '1 % 2': unknown operator '%'\n");
+              "tervan: cannot read '1 % 2': unknown operator '%' at column 3\n");
 
     EXPECT_EQ(RunWith({"1/0", "2"}, "").status, 1);
 }
@@ -247,6 +429,37 @@ TEST(RunOneShot, StandardInputOneExpressionPerLineBlankLinesSkipped) {
     EXPECT_EQ(long_line.status, 2);
     EXPECT_EQ(long_line.out, "2\n");
     EXPECT_EQ(long_line.err, "tervan: cannot read a line of more than 4096 characters\n");
+}
+
+TEST(RunOneShot, StandardInputReadInBlocks) {
+    // Lines cross the blocks of 64 KiB; one line too long lies across the
+    // first boundary, and the last line has no newline.
+    std::string input;
+    std::string expected;
+    for (int i = 0; input.size() < 60000; ++i) {
+        input += std::to_string(i) + " + 1\n";
+        expected += std::to_string(i + 1) + "\n";
+    }
+    input += std::string(6000, '7') + "\n";
+    for (int i = 0; i < 20000; ++i) input += "0x10 = @2 @16\n";
+    for (int i = 0; i < 20000; ++i) expected += "10000 10\n";
+    input += "2 * (3 + 4)";
+    expected += "14\n";
+    RUN r = RunWith({"-"}, input);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, "tervan: cannot read a line of more than 4096 characters\n");
+}
+
+TEST(RunOneShot, AReadErrorIsAMessageAndStatus1) {
+    std::FILE* directory = std::fopen("/", "r");
+    ASSERT_NE(directory, nullptr);
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    EXPECT_EQ(RunOneShot(std::vector<std::string>{"1", "-"}, UTF8, directory, out, err), 1);
+    std::fclose(directory);
+    EXPECT_EQ(Contents(out), "1\n");
+    EXPECT_EQ(Contents(err), "tervan: cannot read standard input: Is a directory\n");
 }
 
 // The same calculation typed into the full-screen program.
@@ -384,6 +597,155 @@ TEST(OneShotAgreesWithTheCalculator, SeededRandomCalculations) {
         if (expected.status != EVAL_OK) ++compared_errors;
     }
     EXPECT_GT(compared_errors, 10) << "the cases must reach the error messages too";
+}
+
+// Chains typed on the screen: each step puts the result so far into an
+// operand line with ctrl-F3 (into OP_1 for "E op c", into OP_2 for
+// "b op E"), or into both with F3 and shift-F3 for "E op E". The copy keeps
+// the line's sign, so the line is given the sign first: a placeholder 1,
+// negated with F6 when the result (or "-(E)") is negative.
+class ChainTyper {
+public:
+    explicit ChainTyper(int result_base) {
+        GoTo(RES);
+        h_.Press(Ext(F5)).Type(std::to_string(result_base)).Press(EnterPress());
+    }
+
+    Harness& screen() { return h_; }
+
+    void GoTo(LINE to) {
+        h_.Run();
+        while (h_.state.line < to) h_.Press(Ext(DnArr)).Run();
+        while (h_.state.line > to) h_.Press(Ext(UpArr)).Run();
+    }
+
+    // Clear the current line and type the operand.
+    void TypeInto(LINE l, const OPERAND& op) {
+        GoTo(l);
+        h_.Press(Ext(F9));
+        TypeOperand(h_, op);
+    }
+
+    // Give the current line the sign a copy into it should have.
+    void PrepareSign(SIGN sign) {
+        h_.Press(Ext(F9)).Type("1");
+        if (sign == NEG) h_.Press(Ext(F6));
+    }
+
+    SIGN ResultSign() {
+        h_.Run();
+        return h_.state.num_sign[RES];
+    }
+    int32_t ResultInteger() {
+        h_.Run();
+        return h_.state.integ[RES];
+    }
+
+private:
+    Harness h_;
+};
+
+// An expression's text and the precedence of its last operation (4: a
+// number or a parenthesis).
+struct CHAIN_TEXT {
+    std::string text;
+    int level;
+};
+
+int LevelOf(char op) { return op == '^' || op == '$' ? 3 : (op == '*' || op == '/') ? 2 : 1; }
+bool RightGrouping(char op) { return op == '^' || op == '$'; }
+
+// The expression as an operand of op on the given side, in parentheses
+// only where precedence and grouping need them.
+std::string AsOperand(const CHAIN_TEXT& e, char op, bool left) {
+    const int level = LevelOf(op);
+    const bool needs = e.level < level || (e.level == level && RightGrouping(op) == left);
+    return needs ? "(" + e.text + ")" : e.text;
+}
+
+enum STEP_FORM : int16_t { EXTEND_LEFT, EXTEND_RIGHT, SQUARE };
+
+TEST(OneShotAgreesWithTheCalculator, SeededRandomChains) {
+    constexpr int CHAINS = 300;
+    const char OPERATORS[] = {'+', '-', '*', '/', '^', '$'};
+    CaseMaker make(20261225);
+    int compared_errors = 0;
+    int long_chains = 0;
+    int forms_seen[3] = {0, 0, 0};
+    for (int n = 0; n < CHAINS; ++n) {
+        const int result_base = make.Base();
+        const std::string bases = " = @" + std::to_string(result_base);
+        ChainTyper typer(result_base);
+        Harness& h = typer.screen();
+
+        char op = OPERATORS[make.Below(6)];
+        const bool small = op == '^' || op == '$';  // powers repeat a multiplication per unit
+        OPERAND a = make.Operand(0x7FFFFFFF);
+        OPERAND b = make.Operand(small ? 40 : 0x7FFFFFFF);
+        typer.TypeInto(OP_1, a);
+        EVAL_RESULT expected = Shown(h.Run());
+        if (expected.status == EVAL_OK) {
+            typer.GoTo(OP_1);
+            h.Press(Key(op));
+            typer.TypeInto(OP_2, b);
+            expected = Shown(h.Run());
+        }
+        if (expected.status == EVAL_OK) expected = Shown(h.Type("=").Run());
+        CHAIN_TEXT chain{AsOperand({Written(a), 4}, op, true) + " " + op + " " + AsOperand({Written(b), 4}, op, false),
+                         LevelOf(op)};
+        int steps = 1;
+        for (;;) {
+            SCOPED_TRACE(chain.text + bases);
+            EVAL_RESULT got = Evaluate(chain.text + bases, UTF8);
+            ASSERT_EQ(got.status, expected.status);
+            ASSERT_EQ(got.text, expected.text);
+            if (expected.status != EVAL_OK) ++compared_errors;
+            if (expected.status != EVAL_OK || steps == 5 || make.Below(5) == 0) break;
+
+            ++steps;
+            op = OPERATORS[make.Below(6)];
+            const bool negate = make.Below(4) == 0;
+            CHAIN_TEXT used = negate ? CHAIN_TEXT{"-(" + chain.text + ")", 4} : chain;
+            const SIGN sign = negate ? Negated(typer.ResultSign()) : typer.ResultSign();
+            auto form = static_cast<STEP_FORM>(make.Below(8) == 0 ? SQUARE : make.Below(2));
+            // A result used as an exponent must be small.
+            if (form == SQUARE && used.text.size() > 80) form = EXTEND_RIGHT;
+            if (RightGrouping(op) && form != EXTEND_LEFT && typer.ResultInteger() > 40) form = EXTEND_LEFT;
+            ++forms_seen[form];
+            if (form == EXTEND_LEFT) {
+                const OPERAND c = make.Operand(RightGrouping(op) ? 40 : 0x7FFFFFFF);
+                chain = {AsOperand(used, op, true) + " " + op + " " + Written(c), LevelOf(op)};
+                typer.TypeInto(OP_2, c);
+                if (expected = Shown(h.Run()); expected.status != EVAL_OK) continue;  // its inversion failed
+                h.Press(Key(op));  // from OP_2 the current line becomes OP_1
+                typer.GoTo(OP_1);
+                typer.PrepareSign(sign);
+                h.Press(Ext(cF3));
+            } else if (form == EXTEND_RIGHT) {
+                const OPERAND c = make.Operand(0x7FFFFFFF);
+                chain = {Written(c) + " " + op + " " + AsOperand(used, op, false), LevelOf(op)};
+                typer.TypeInto(OP_1, c);
+                if (expected = Shown(h.Run()); expected.status != EVAL_OK) continue;
+                h.Press(Key(op));  // from OP_1 the current line becomes OP_2
+                typer.GoTo(OP_2);
+                typer.PrepareSign(sign);
+                h.Press(Ext(cF3));
+            } else {
+                typer.GoTo(OP_1);
+                typer.PrepareSign(sign);
+                h.Press(Ext(F3)).Press(Key(op));
+                typer.GoTo(OP_2);
+                typer.PrepareSign(sign);
+                h.Press(Ext(sF3)).Type("=");
+                chain = {AsOperand(used, op, true) + " " + op + " " + AsOperand(used, op, false), LevelOf(op)};
+            }
+            expected = Shown(h.Run());
+        }
+        if (steps == 5) ++long_chains;
+    }
+    EXPECT_GT(compared_errors, 10) << "the chains must reach the error messages too";
+    EXPECT_GT(long_chains, 10) << "chains of five operations";
+    for (int seen : forms_seen) EXPECT_GT(seen, 10) << "every way of chaining";
 }
 
 }  // namespace

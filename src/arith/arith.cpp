@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "arith/power.h"
 #include "number/numeric.h"
 
 namespace {

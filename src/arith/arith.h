@@ -1,5 +1,5 @@
-// Arithmetic on the line values: addition, multiplication, power, root,
-// inverse, and the calculation dispatcher.
+// Arithmetic on the line values: addition, multiplication, inverse, and the
+// calculation dispatcher (power.h has the power).
 #pragma once
 
 #include <array>
@@ -20,12 +20,5 @@ constexpr EXTENDED SIGNLESS_PRODUCT = 1e-11_ext;
 ERROR CalcAddition(INTEGS& integ, FRACTS& fract, SIGNS& sign);
 ERROR CalcMultiplication(INTEGS& integ, FRACTS& fract, SIGNS& sign);
 ERROR Inverse(int32_t* p_integ, EXTENDED* p_fract);
-ERROR CalcPower(INTEGS& integ, FRACTS& fract, SIGNS& sign);
 // Compute RES from OP_1 and OP_2 by the operator.
 ERROR FinallyCalculate(INTEGS& integ, FRACTS& fract, SIGNS& sign, OPER operation);
-
-// Called now and then (about every 2^20 multiplications) while a power runs
-// long, so that the caller can tell the user; null means no hook. When it
-// returns true the power stops with CALCULATION_CANCELLED.
-using PROGRESS_HOOK = bool (*)();
-void SetProgressHook(PROGRESS_HOOK hook);

@@ -2,9 +2,10 @@
 // exponent, the real power for its fraction, the inversion for its sign.
 // The repetition takes shortcuts whose results are bit for bit those of
 // the reference repetition: one full multiplication per unit of the exponent.
+#include "arith/power.h"
+
 #include <cstdint>
 
-#include "arith/arith.h"
 #include "arith/realpower.h"
 #include "number/numeric.h"
 
@@ -239,7 +240,6 @@ ERROR RepeatMultiplication(INTEGS& mul_integ, FRACTS& mul_fract, SIGNS& mul_sign
 
 void SetProgressHook(PROGRESS_HOOK hook) { progress_hook = hook; }
 
-// Raise OP_1 to the power of OP_2 into RES.
 ERROR CalcPower(INTEGS& integ, FRACTS& fract, SIGNS& sign) {
     if (sign[OP_1] == NEG && fract[OP_2] != 0) return ROOT_OF_NEGATIVE;
 

@@ -9,10 +9,9 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "screen/errors.h"
+#include "screen/status.h"
 
 namespace {
-
-constexpr int PROMPT_ROW = 25;
 
 // Binary, decimal, hexadecimal and back; any other base goes to decimal.
 int8_t RotateBDH(int8_t b) {
@@ -64,13 +63,10 @@ void MarkAltered(CALC_STATE& state, int l) {
 ERROR ChangeBase(int8_t* p_current) {
     // Count limit 3 with the terminator: two characters at most.
     std::array<char, 5> base_str{3, 0, 0, 0, 0};
-    GotoXY(1, PROMPT_ROW);
-    ClrEol();
-    Print("New Base (2-36; Enter=%d): ", static_cast<int>(*p_current));
+    ShowMessage("New Base (2-36; Enter=%d): ", static_cast<int>(*p_current));
     LineInput(base_str);
     if (InputEnded()) return ILLEGAL_BASE;  // the prompt stays, nothing changes
-    GotoXY(1, PROMPT_ROW);
-    ClrEol();
+    ClearMessage();
 
     std::string_view text = LineInputText(base_str);
     int base_num = 0;

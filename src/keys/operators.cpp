@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "arith/arith.h"
+#include "arith/power.h"
 #include "keys/repeat.h"
 #include "number/opertable.h"
 #include "platform/backend.h"

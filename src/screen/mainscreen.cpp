@@ -4,7 +4,7 @@
 
 #include "number/opertable.h"
 #include "platform/console.h"
-#include "screen/status.h"
+#include "screen/layout.h"
 
 namespace {
 
@@ -25,6 +25,10 @@ constexpr const char* LEGEND =
     "s      BinAll CpyLin CoorDisp ChngBasAll Repeat RotBDHAll HexAll ClrAll DecAll s"
     "c             CpyExc SignDisp AltrBasCur        RotFulCur\xF1                     c"
     "a                             AltrBasAll        RotFulAll\xF1              Quit   a";
+
+void DrawFrame(const FRAME& frame, int x_text, int y_text, const char* text) {
+    DrawWin(frame.left, frame.top, frame.right, frame.bottom, x_text, y_text, text);
+}
 
 }  // namespace
 
@@ -53,16 +57,16 @@ void DrawWin(int x_tlcorner, int y_tlcorner, int x_brcorner, int y_brcorner, int
 
 void DrawScreen(OPER operation, char equal_sign_status) {
     ClrScr();
-    GotoXY(1, 2);
+    GotoXY(1, BANNER_ROW);
     Print(BANNER, VERSION_TEXT, DATE_TEXT);
-    for (int k = 0; k < NUM_LINES; ++k) {
-        int r = 9 + 3 * k;
-        DrawWin(14, r, 64, r + 2, 50, r + 1, ".");
-        DrawWin(73, r, 78, r + 2, 66, r + 1, "@ base   10");
+    for (int l = OP_1; l <= RES; ++l) {
+        const int row = LineRow(l);
+        DrawWin(NUMBER_FRAME_LEFT, row - 1, NUMBER_FRAME_RIGHT, row + 1, POINT_X, row, ".");
+        DrawWin(BASE_FRAME_LEFT, row - 1, BASE_FRAME_RIGHT, row + 1, BASE_LABEL_X, row, "@ base   10");
     }
     const char glyph[] = {OperatorRow(operation).redraw_glyph, '\0'};
-    DrawWin(2, 11, 6, 13, OPERATOR_X, OPERATOR_Y, glyph);
-    DrawWin(2, 14, 6, 16, EQUAL_X, EQUAL_Y, equal_sign_status != 0 ? "=" : " ");
-    GotoXY(1, 19);
+    DrawFrame(OPERATOR_FRAME, OPERATOR_X, OPERATOR_Y, glyph);
+    DrawFrame(EQUAL_FRAME, EQUAL_X, EQUAL_Y, equal_sign_status != 0 ? "=" : " ");
+    GotoXY(1, LEGEND_ROW);
     Print(LEGEND);
 }

@@ -7,11 +7,10 @@
 #include "number/convert.h"
 #include "platform/console.h"
 #include "screen/errors.h"
+#include "screen/layout.h"
 #include "screen/status.h"
 
 namespace {
-
-int LineRow(int l) { return 10 + 3 * l; }
 
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
@@ -85,8 +84,18 @@ void SettleCursor(CALC_STATE& state, int l) {
     }
 }
 
+// PrintLine's fields against the windows: the coordinates and a blank up to
+// the number window's frame; the frame, two blanks, the sign and a blank, 31
+// integer places up to the point; 11 fraction places and two blanks up to
+// the right frame; a blank, then "@ base " up to the base window's frame.
+static_assert(LINE_X + 6 == NUMBER_FRAME_LEFT);
+static_assert(NUMBER_FRAME_LEFT + 5 + 31 == POINT_X);
+static_assert(POINT_X + 1 + FRACT_DIGITS + 2 == NUMBER_FRAME_RIGHT);
+static_assert(NUMBER_FRAME_RIGHT + 2 == BASE_LABEL_X);
+static_assert(BASE_LABEL_X + 7 == BASE_FRAME_LEFT);
+
 void PrintLine(CALC_STATE& state, int l) {
-    GotoXY(8, LineRow(l));
+    GotoXY(LINE_X, LineRow(l));
     if (HasFlag(state, OP_1, COORD_DISPLAY)) {
         state.coord[l][INTEG] = static_cast<int8_t>(state.numlen[l][INTEG] - state.locate[l][INTEG]);
         state.coord[l][FRACT] = static_cast<int8_t>(state.locate[l][FRACT] + 1);
@@ -110,9 +119,9 @@ void RefreshLine(CALC_STATE& state, int l) {
 void PlaceCursor(const CALC_STATE& state) {
     int l = state.line;
     if (state.field[l] == INTEG) {
-        GotoXY(50 + state.locate[l][INTEG] - state.numlen[l][INTEG], LineRow(l));
+        GotoXY(POINT_X + state.locate[l][INTEG] - state.numlen[l][INTEG], LineRow(l));
     } else {
-        GotoXY(51 + state.locate[l][FRACT], LineRow(l));
+        GotoXY(POINT_X + 1 + state.locate[l][FRACT], LineRow(l));
     }
 }
 

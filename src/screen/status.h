@@ -6,12 +6,7 @@
 
 #include "number/state.h"
 #include "platform/console.h"
-
-constexpr int MESSAGE_ROW = 25;
-constexpr int OPERATOR_X = 4;
-constexpr int OPERATOR_Y = 12;
-constexpr int EQUAL_X = 4;
-constexpr int EQUAL_Y = 15;
+#include "screen/layout.h"
 
 // Blank the message row; the cursor stays at its start.
 void ClearMessage();

@@ -228,12 +228,12 @@ constexpr char32_t META_ONE = 0xB1;
 
 bool IsMetaOne(char32_t code, int16_t family) { return family == FAMILY_MULTIPLEXER && code == META_ONE; }
 
-KEY_EVENT ByteEvent(uint8_t b, int16_t family) {
+KEY_EVENT ByteEvent(uint8_t b) {
     switch (b) {
-    case '\r': return Special(KIND_ENTER);
-    case '\n':
-        // alacritty's keypad Enter; elsewhere LF is Ctrl-J.
-        return family == FAMILY_ALACRITTY ? Special(KIND_ENTER) : Char(b);
+    case '\r': case '\n':
+        // LF is the keypad Enter of alacritty and of tmux with Num Lock off; Ctrl-J,
+        // which sends it too, has no command of its own.
+        return Special(KIND_ENTER);
     case '\t': return Special(KIND_TAB);
     case 0x08: case 0x7F: return Special(KIND_BACKSPACE);
     default: return Char(b);
@@ -467,7 +467,7 @@ STEP WithAlt(const KEY_DECODER& d, STEP step) {
 // A plain byte in ground state, or after an ESC prefix.
 STEP StartKey(KEY_DECODER& d, uint8_t b, const DECODER_PROFILE& profile) {
     if (b < 0x80 || !profile.utf8) {
-        KEY_EVENT event = IsMetaOne(b, profile.family) ? Char('1', MOD_ALT) : ByteEvent(b, profile.family);
+        KEY_EVENT event = IsMetaOne(b, profile.family) ? Char('1', MOD_ALT) : ByteEvent(b);
         STEP step = WithAlt(d, Keyed(event));
         Reset(d);
         return step;
@@ -772,7 +772,6 @@ TERM_FAMILY FamilyOfTerm(std::string_view term) {
     if (term.starts_with("rxvt")) return FAMILY_RXVT;
     if (term.starts_with("linux")) return FAMILY_LINUX;
     if (term == "st" || term.starts_with("st-") || term.starts_with("stterm")) return FAMILY_ST;
-    if (term.starts_with("alacritty")) return FAMILY_ALACRITTY;
     if (term.starts_with("screen") || term.starts_with("tmux")) return FAMILY_MULTIPLEXER;
     return FAMILY_XTERM;
 }

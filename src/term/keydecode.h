@@ -11,7 +11,7 @@
 
 // Terminal families whose function-key sequences disagree.
 enum TERM_FAMILY : int16_t {
-    FAMILY_XTERM, FAMILY_RXVT, FAMILY_LINUX, FAMILY_ST, FAMILY_ALACRITTY, FAMILY_MULTIPLEXER, FAMILY_COUNT
+    FAMILY_XTERM, FAMILY_RXVT, FAMILY_LINUX, FAMILY_ST, FAMILY_MULTIPLEXER, FAMILY_COUNT
 };
 
 // Modifier bits of a function key in FKEY_STRING (xterm's modifier parameter less one).
@@ -108,6 +108,5 @@ DECODED DecodeKey(KEY_DECODER& decoder, std::span<const uint8_t> bytes, bool tim
 bool DecoderAwaitsTimeout(const KEY_DECODER& decoder);
 
 // The family of a TERM value: "rxvt*" RXVT, "linux*" LINUX, "st", "st-*" and
-// "stterm*" ST, "alacritty*" ALACRITTY, "screen*" and "tmux*" MULTIPLEXER,
-// anything else XTERM.
+// "stterm*" ST, "screen*" and "tmux*" MULTIPLEXER, anything else XTERM.
 TERM_FAMILY FamilyOfTerm(std::string_view term);

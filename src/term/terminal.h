@@ -1,9 +1,8 @@
-// The terminal backend: shows the screen model with ncursesw and turns the
-// terminal's input bytes into PC keys.
+// The terminal backend: shows the screen model on the terminal and takes
+// its keys; sets the terminal up with ncursesw and gives it back.
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "platform/backend.h"
 
@@ -13,6 +12,3 @@ bool TerminalOpen(std::string& error);
 // Give the terminal back exactly as it was.
 void TerminalClose();
 Backend& TerminalBackend();
-// Text from outside (TERM, a path) fit for a message: control characters
-// and bytes that are not printable UTF-8 written as \e, \n, \x07...
-std::string EscapeControls(std::string_view text);

@@ -34,11 +34,12 @@ printf '3\n2\n0.00220022002\n10e\n' | cmp -s - "$work/out" || fail "several expr
 : >"$work/in"
 run 2 -e '1 + 2' -e '1g@16'
 [ "$(cat "$work/out")" = 3 ] || fail "the good expression is still printed"
-[ "$(cat "$work/err")" = "tervan: cannot read '1g@16': digit 'g' is outside base 16" ] || fail "malformed message"
+[ "$(cat "$work/err")" = "tervan: cannot read '1g@16': digit 'g' is outside base 16 at column 2" ] || fail "malformed message"
 
 run 2 --bogus
 [ "$(head -n 1 "$work/err")" = "tervan: unknown option '--bogus'" ] || fail "unknown option line"
 sed -n 2p "$work/err" | grep -q '^usage: tervan' || fail "usage after the unknown option"
+[ "$(tail -n 1 "$work/err")" = "Try 'tervan --help'." ] || fail "a usage error ends with the pointer to --help"
 [ -s "$work/out" ] && fail "nothing on stdout after a usage error"
 
 run 2 "$(printf 'x\033[2Jy')"
@@ -48,6 +49,36 @@ tr -d '\033' <"$work/err" | cmp -s - "$work/err" || fail "no raw Esc on stderr"
 run 0 --help
 grep -q 'tervan(1)' "$work/out" || fail "--help names the man page"
 grep -q -- "-e '255 = @16'" "$work/out" || fail "--help shows the examples"
+cp "$work/out" "$work/help"
+run 0 -h
+cmp -s "$work/help" "$work/out" || fail "-h is --help"
+
+# Expressions: a chain, parentheses, a prefix, several bases, on one line each.
+printf '1 + 2 * 3 - 4\n(1 + 2) * 3\n0x1F.8\n255 = @2 @8 @16\n' >"$work/in"
+run 2 -e - --eval='1 + * 2'
+printf '3\n9\n31.5\n11111111 377 FF\n' | cmp -s - "$work/out" || fail "expressions from standard input"
+[ "$(cat "$work/err")" = "tervan: cannot read '1 + * 2': unexpected '*' at column 5" ] || fail "the column of a syntax error"
+
+# Read and write errors are a message and status 1, never a silent success.
+env -u TERM "$tervan" -e - </ >"$work/out" 2>"$work/err"
+[ $? = 1 ] || fail "-e - from a directory: status 1"
+[ "$(cat "$work/err")" = "tervan: cannot read standard input: Is a directory" ] || fail "-e - from a directory: message"
+env -u TERM "$tervan" -e - <&- >"$work/out" 2>"$work/err"
+[ $? = 1 ] || fail "-e - with standard input closed: status 1"
+[ "$(cat "$work/err")" = "tervan: cannot read standard input: Bad file descriptor" ] || fail "-e - closed: message"
+if [ -w /dev/full ]; then
+    "$tervan" --help >/dev/full 2>"$work/err"
+    [ $? = 1 ] || fail "--help to a full disk: status 1"
+    grep -q '^tervan: cannot write the help: ' "$work/err" || fail "--help to a full disk: message"
+fi
+"$tervan" --version >&- 2>"$work/err"
+[ $? = 1 ] || fail "--version with standard output closed: status 1"
+grep -q '^tervan: cannot write the version: ' "$work/err" || fail "--version closed: message"
+: >"$work/in"
+
+run 0 --version
+[ "$(head -n 1 "$work/out")" = "tervan 1.00" ] || fail "--version names the version"
+grep -q 'MIT (Expat)' "$work/out" || fail "--version names the licence"
 
 # In a pseudo-terminal, with TERM set: exactly the result line, no escapes.
 if command -v script >/dev/null 2>&1; then

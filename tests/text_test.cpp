@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "term/terminal.h"
+#include "text.h"
 
 namespace {
 

@@ -1,0 +1,105 @@
+// The terminal's input: reading its bytes (waiting up to a deadline, or
+// for a signal), decoding them into keys and logging each to the key log.
+#include "term/input.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <span>
+#include <vector>
+
+#include "term/clock.h"
+#include "term/keydecode.h"
+#include "term/keylog.h"
+#include "term/signals.h"
+#include "term/terminal.h"
+#include "term/vtkeymap.h"
+
+namespace {
+
+struct INPUT {
+    DECODER_PROFILE profile{};
+    std::array<FKEY_STRING, MAX_FKEY_STRINGS> fkeys{};  // profile.fkeys
+    std::vector<uint8_t> bytes;  // read, not yet decoded
+    KEY_DECODER decoder;
+    int64_t dry_us = -1;  // when a read last emptied the terminal's input; -1 = not since
+};
+
+INPUT input;
+
+// Read input that comes before the monotonic clock reaches deadline; a
+// signal does not cut the wait short. False when nothing came in time.
+bool ReadInputUntil(int64_t deadline) {
+    for (;;) {
+        int64_t left = std::max<int64_t>(deadline - MonotonicMs(), 0);
+        if (ReadInput(static_cast<int>(left))) return true;
+        if (left == 0) return false;
+    }
+}
+
+}  // namespace
+
+void InputOpen(bool utf8, std::string_view term) {
+    input.profile = DECODER_PROFILE{utf8, static_cast<int16_t>(FamilyOfTerm(term))};
+    int fkey_count = ReadConsoleFKeys(STDIN_FILENO, input.fkeys);
+    input.profile.fkeys = std::span<const FKEY_STRING>(input.fkeys.data(), static_cast<size_t>(fkey_count));
+}
+
+bool InputBuffered() { return !input.bytes.empty(); }
+
+// A read that did not fill its buffer a moment ago has emptied the terminal already.
+bool TerminalHasInput() {
+    constexpr int64_t FRESH_US = 1000;
+    if (input.dry_us >= 0 && MonotonicUs() - input.dry_us < FRESH_US) return false;
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    return poll(&fd, 1, 0) > 0;
+}
+
+bool ReadInput(int timeout_ms) {
+    std::array<pollfd, 2> fds = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{SignalWakeDescriptor(), POLLIN, 0}};
+    int ready = poll(fds.data(), fds.size(), timeout_ms);
+    if (ready <= 0) return false;
+    if (fds[1].revents & POLLIN) DrainSignalWake();
+    if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) return false;
+    std::array<uint8_t, 256> chunk;
+    ssize_t n = read(STDIN_FILENO, chunk.data(), chunk.size());
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+        // The terminal is gone: nothing more can be typed or shown.
+        TerminalClose();
+        std::_Exit(1);
+    }
+    if (n <= 0) return false;
+    input.bytes.insert(input.bytes.end(), chunk.begin(), chunk.begin() + n);
+    input.dry_us = static_cast<size_t>(n) < chunk.size() ? MonotonicUs() : -1;
+    return true;
+}
+
+bool ReadKey(PC_KEY& key, bool wait) {
+    bool expired = false;
+    for (;;) {
+        DECODED decoded = DecodeKey(input.decoder, input.bytes, expired, input.profile);
+        expired = false;
+        LogKey(std::span<const uint8_t>(input.bytes.data(), static_cast<size_t>(decoded.consumed)), decoded);
+        input.bytes.erase(input.bytes.begin(), input.bytes.begin() + decoded.consumed);
+        if (decoded.status == DECODE_KEY) {
+            key = decoded.key;
+            return true;
+        }
+        if (decoded.status == DECODE_PASTE) {  // one key; the keyboard keeps its text
+            QueuePaste(decoded.paste, decoded.paste_cut);
+            key = PC_KEY{0, SCAN_PASTE, 0, 0};
+            return true;
+        }
+        if (decoded.status != DECODE_NONE && decoded.status != DECODE_PARTIAL) continue;
+        // Every byte read so far is taken.
+        if (DecoderAwaitsTimeout(input.decoder)) {
+            expired = !ReadInputUntil(MonotonicMs() + ESC_TIMEOUT_MS);
+        } else if (!wait || !ReadInput(-1)) {
+            return false;
+        }
+    }
+}

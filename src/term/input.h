@@ -1,0 +1,23 @@
+// The terminal's input: its bytes read as they come, with deadlines, and
+// decoded into PC keys.
+#pragma once
+
+#include <string_view>
+
+#include "platform/keyboard.h"
+
+// Decode for this terminal: UTF-8 or not, the family of TERM, and on a
+// virtual console the function keys of the keymap in force.
+void InputOpen(bool utf8, std::string_view term);
+// Whether bytes read are still to be decoded.
+bool InputBuffered();
+// Whether bytes the terminal has sent are waiting to be read.
+bool TerminalHasInput();
+// Read what the terminal has sent; wait up to timeout_ms (-1: forever).
+// False when nothing came in time, or a signal ended the wait.
+bool ReadInput(int timeout_ms);
+// Take the next key from the bytes read so far. A lone ESC waits the escape
+// timeout for the rest of its key. Otherwise, when wait, read until a key
+// is complete; false when no key is complete and either not wait or a
+// signal ended the wait.
+bool ReadKey(PC_KEY& key, bool wait);
