@@ -680,7 +680,7 @@ struct HOSTILE_ROW {
 std::vector<HOSTILE_ROW> HostileRows() {
     const std::string text5000 = Repeat("A", 5000);
     const std::string text300 = Repeat("A", 300);
-    RESULT cut_paste{DECODE_PASTE, {}, Repeat("1;", 64), true};
+    RESULT cut_paste{DECODE_PASTE, {}, Repeat("1;", PASTE_KEPT / 2), true};
     return {
         {"CSI with 999 parameters", "\x1b[" + Repeat("1;", 999) + "1~", DROP},
         {"CSI with 999 parameters and a key's final", "\x1b[" + Repeat("1;", 999) + "A", DROP},
@@ -747,6 +747,17 @@ TEST(KeyDecode, PastesAreOneResult) {
               std::vector<RESULT>{(RESULT{DECODE_PASTE, {}, exact, false})});
     EXPECT_EQ(Results("\x1b[200~" + exact + "!\x1b[201~", false),
               std::vector<RESULT>{(RESULT{DECODE_PASTE, {}, exact, true})});
+    // Blanks that do not fit are dropped where trimming would drop them: the
+    // text is cut only when it is longer than that once trimmed.
+    const std::string blanks = Repeat(" ", 127);
+    EXPECT_EQ(Results("\x1b[200~" + blanks + "4  \x1b[201~", false),
+              std::vector<RESULT>{(RESULT{DECODE_PASTE, {}, "4  ", false})});
+    EXPECT_EQ(Results("\x1b[200~\t3" + blanks + "\x1b[201~", false),
+              std::vector<RESULT>{(RESULT{DECODE_PASTE, {}, "\t3" + Repeat(" ", PASTE_KEPT - 2), false})});
+    EXPECT_EQ(Results("\x1b[200~" + blanks + exact + "\x1b[201~", false),
+              std::vector<RESULT>{(RESULT{DECODE_PASTE, {}, exact, false})});
+    EXPECT_EQ(Results("\x1b[200~3" + blanks + "4\x1b[201~", false),
+              std::vector<RESULT>{(RESULT{DECODE_PASTE, {}, "3" + Repeat(" ", PASTE_KEPT - 1), true})});
     // Only the closing sequence ends a paste: not a wait, not an Esc.
     EXPECT_EQ(Results({"\x1b[200~12", "\x1b", "34"}, true), std::vector<RESULT>{OPEN});
     // The end marker alone is an unknown sequence.

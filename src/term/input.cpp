@@ -78,7 +78,7 @@ bool ReadInput(int timeout_ms) {
     return true;
 }
 
-bool ReadKey(PC_KEY& key, bool wait) {
+bool ReadKey(TYPED_KEY& key, bool wait) {
     bool expired = false;
     for (;;) {
         DECODED decoded = DecodeKey(input.decoder, input.bytes, expired, input.profile);
@@ -86,12 +86,12 @@ bool ReadKey(PC_KEY& key, bool wait) {
         LogKey(std::span<const uint8_t>(input.bytes.data(), static_cast<size_t>(decoded.consumed)), decoded);
         input.bytes.erase(input.bytes.begin(), input.bytes.begin() + decoded.consumed);
         if (decoded.status == DECODE_KEY) {
-            key = decoded.key;
+            key = TYPED_KEY{decoded.key, {}};
             return true;
         }
-        if (decoded.status == DECODE_PASTE) {  // one key; the keyboard keeps its text
-            QueuePaste(decoded.paste, decoded.paste_cut);
-            key = PC_KEY{0, SCAN_PASTE, 0, 0};
+        if (decoded.status == DECODE_PASTE) {  // one key, with its text
+            key = TYPED_KEY{PC_KEY{0, SCAN_PASTE, 0, 0}, KeptPaste(decoded.paste)};
+            key.paste.cut = key.paste.cut || decoded.paste_cut;
             return true;
         }
         if (decoded.status != DECODE_NONE && decoded.status != DECODE_PARTIAL) continue;

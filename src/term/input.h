@@ -16,8 +16,8 @@ bool TerminalHasInput();
 // Read what the terminal has sent; wait up to timeout_ms (-1: forever).
 // False when nothing came in time, or a signal ended the wait.
 bool ReadInput(int timeout_ms);
-// Take the next key from the bytes read so far. A lone ESC waits the escape
+// Take the next key from the bytes read so far (a paste with its text). A lone ESC waits the escape
 // timeout for the rest of its key. Otherwise, when wait, read until a key
 // is complete; false when no key is complete and either not wait or a
 // signal ended the wait.
-bool ReadKey(PC_KEY& key, bool wait);
+bool ReadKey(TYPED_KEY& key, bool wait);

@@ -547,8 +547,7 @@ STEP StartPaste(KEY_DECODER& d) {
     d.state = STATE_PASTE;
     d.alt = false;
     d.end_matched = 0;
-    d.paste_length = 0;
-    d.paste_cut = false;
+    d.paste = PASTE_TEXT{};
     return Open();
 }
 
@@ -670,14 +669,6 @@ STEP StringEscapeByte(KEY_DECODER& d, uint8_t b) {
     return Dropped(false);
 }
 
-void KeepPasteByte(KEY_DECODER& d, char c) {
-    if (static_cast<size_t>(d.paste_length) < PASTE_KEPT) {
-        d.paste[static_cast<size_t>(d.paste_length++)] = c;
-    } else {
-        d.paste_cut = true;
-    }
-}
-
 // The text of a bracketed paste up to ESC [ 2 0 1 ~, whatever it holds.
 STEP PasteByte(KEY_DECODER& d, uint8_t b) {
     if (static_cast<char>(b) == PASTE_END[static_cast<size_t>(d.end_matched)]) {
@@ -686,12 +677,12 @@ STEP PasteByte(KEY_DECODER& d, uint8_t b) {
         return {DECODE_PASTE, true, {}};
     }
     // A false start of the end is text; b may begin the end itself.
-    for (int i = 0; i < d.end_matched; ++i) KeepPasteByte(d, PASTE_END[static_cast<size_t>(i)]);
+    for (int i = 0; i < d.end_matched; ++i) KeepPasteByte(d.paste, PASTE_END[static_cast<size_t>(i)]);
     d.end_matched = 0;
     if (b == ESC) {
         d.end_matched = 1;
     } else {
-        KeepPasteByte(d, static_cast<char>(b));
+        KeepPasteByte(d.paste, static_cast<char>(b));
     }
     return Open();
 }
@@ -733,8 +724,8 @@ STEP Expire(KEY_DECODER& d) {
 DECODED Result(const KEY_DECODER& d, const STEP& step, size_t consumed) {
     DECODED result{step.status, static_cast<int>(consumed), {}, {}, false};
     if (step.status == DECODE_PASTE) {
-        result.paste = std::string_view(d.paste.data(), static_cast<size_t>(d.paste_length));
-        result.paste_cut = d.paste_cut;
+        result.paste = d.paste.Text();
+        result.paste_cut = d.paste.cut;
     }
     if (step.status != DECODE_KEY) return result;
     std::optional<PC_KEY> key = Compose(step.event);

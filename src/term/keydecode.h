@@ -43,8 +43,9 @@ struct DECODED {
     int16_t status;  // DECODE_STATUS
     int consumed;    // bytes of this call used
     PC_KEY key;      // valid for KEY
-    // PASTE: the first PASTE_KEPT bytes of the pasted text (held by the
-    // decoder until its next call), and whether there were more.
+    // PASTE: the pasted text as kept (pastetext.h: at most PASTE_KEPT bytes,
+    // long blank runs dropped; held by the decoder until its next call), and
+    // whether it was cut.
     std::string_view paste;
     bool paste_cut;
 };
@@ -89,9 +90,7 @@ struct KEY_DECODER {
     uint8_t low = 0, high = 0;  // the range of the next continuation byte
     // Bracketed paste.
     int8_t end_matched = 0;  // bytes of the closing ESC [ 2 0 1 ~ seen
-    int16_t paste_length = 0;  // at most PASTE_KEPT (keyboard.h)
-    bool paste_cut = false;
-    std::array<char, PASTE_KEPT> paste{};
+    PASTE_TEXT paste{};  // as much as the paste rule needs (pastetext.h)
 };
 
 // Take bytes from the front of bytes until a key, a dropped sequence or a
