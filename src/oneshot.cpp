@@ -96,8 +96,11 @@ int Precedence(OPER operation) {
     case ROT: return 3;
     case MUL:
     case DIV: return 2;
-    default: return 1;
+    case NUL:
+    case ADD:
+    case SUB: return 1;
     }
+    return 1;
 }
 
 bool GroupsRight(OPER operation) { return operation == POW || operation == ROT; }
@@ -138,6 +141,13 @@ struct READER {
     }
 };
 
+// The message when the expression ends where a number should follow
+// `after` (an operator, "(" or "inv"; empty at the start).
+std::string Missing(std::string_view after) {
+    if (after.empty()) return "a number is missing";
+    return "a number is missing after '" + std::string(after) + "'";
+}
+
 // A number as written: its digit strings and its base, not yet checked.
 struct NUMBER_TEXT {
     std::string_view integer;
@@ -154,12 +164,13 @@ bool ReadBase(READER& r, int& base) {
     const size_t at = r.pos;
     std::string_view digits = r.TakeAlnum();
     if (digits.empty()) return r.Fail("a base from 2 to 36 must follow '@'", at);
+    const std::string outside = "base '" + std::string(digits) + "' is outside 2..36";
     int value = 0;
     for (char c : digits) {
-        if (c < '0' || c > '9' || value > MAX_BASE) return r.Fail("base '" + std::string(digits) + "' is outside 2..36", at);
+        if (c < '0' || c > '9' || value > MAX_BASE) return r.Fail(outside, at);
         value = value * 10 + (c - '0');
     }
-    if (value < MIN_BASE || value > MAX_BASE) return r.Fail("base '" + std::string(digits) + "' is outside 2..36", at);
+    if (value < MIN_BASE || value > MAX_BASE) return r.Fail(outside, at);
     base = value;
     return true;
 }
@@ -171,7 +182,7 @@ bool ScanNumber(READER& r, NUMBER_TEXT& n) {
     if (!r.AtEnd() && r.Peek() == '.') ++r.pos;
     n.fraction_pos = r.pos;
     n.fraction = r.TakeAlnum();
-    if (n.integer.empty() && n.fraction.empty()) return r.Fail("a number is missing", n.integer_pos);
+    if (n.integer.empty() && n.fraction.empty()) return r.Fail(Missing({}), n.integer_pos);
     const size_t after = r.pos;
     r.SkipSpace();
     if (!r.AtEnd() && r.Peek() == '@') {
@@ -217,8 +228,9 @@ bool CheckDigits(READER& r, std::string_view digits, size_t pos, int base) {
 
 // A number, after its sign: a 0x, 0o or 0b prefix gives the base when no
 // @BASE does (a first number so written leaves the result in base 10, as
-// 0xff reads everywhere else); fraction digits beyond the eleventh are dropped, as typing
-// drops them. Its digits are read as the calculator reads a typed line.
+// 0xff reads everywhere else); fraction digits beyond the eleventh are
+// dropped, as typing drops them. Its digits are read as the calculator
+// reads a typed line.
 bool ReadNumber(READER& r, SIGN sign, PARSED& e, bool first) {
     NUMBER_TEXT n;
     if (!ScanNumber(r, n)) return false;
@@ -251,7 +263,8 @@ bool ReadNumber(READER& r, SIGN sign, PARSED& e, bool first) {
 
 // An operand is complete: the signs and inversions written before it apply.
 void CloseOperand(EVALUATOR& ev) {
-    while (!ev.pending.empty() && (ev.pending.back().kind == PENDING_NEGATE || ev.pending.back().kind == PENDING_INVERT)) {
+    while (!ev.pending.empty() &&
+           (ev.pending.back().kind == PENDING_NEGATE || ev.pending.back().kind == PENDING_INVERT)) {
         STEP step;
         step.kind = ev.pending.back().kind == PENDING_NEGATE ? NEGATE : INVERT;
         ev.parsed.steps.push_back(step);
@@ -273,25 +286,24 @@ void EmitOperators(EVALUATOR& ev, int level, bool right) {
     }
 }
 
-// Where an operand is expected: a '(', a sign, "inv" or a number. `missing`
-// is the message when nothing follows what came before. Sets complete when
-// a whole operand was read.
-bool ReadOperandPart(READER& r, EVALUATOR& ev, std::string& missing, bool& complete) {
+// Where an operand is expected: a '(', a sign, "inv" or a number; `after`
+// is what came before it. Sets complete when a whole operand was read.
+bool ReadOperandPart(READER& r, EVALUATOR& ev, std::string_view& after, bool& complete) {
     r.SkipSpace();
-    if (r.AtEnd()) return r.Fail(missing, r.pos);
+    if (r.AtEnd()) return r.Fail(Missing(after), r.pos);
     const size_t at = r.pos;
     const char c = r.Peek();
     const bool first = ev.parsed.steps.empty();  // steps begin with the first number
     if (c == '(') {
         ev.pending.push_back(PENDING{PENDING_OPEN, NUL, at});
         ++r.pos;
-        missing = "a number is missing after '('";
+        after = "(";
         return true;
     }
     if (AtInv(r)) {
         ev.pending.push_back(PENDING{PENDING_INVERT, NUL, at});
         r.pos += 3;
-        missing = "a number is missing after 'inv'";
+        after = "inv";
         return true;
     }
     SIGN sign = POS;
@@ -299,7 +311,7 @@ bool ReadOperandPart(READER& r, EVALUATOR& ev, std::string& missing, bool& compl
         sign = c == '-' ? NEG : POS;
         ++r.pos;
         r.SkipSpace();
-        if (r.AtEnd()) return r.Fail("a number is missing", r.pos);
+        if (r.AtEnd()) return r.Fail(Missing({}), r.pos);
         // Before a parenthesis or "inv" the sign negates what they give.
         if (r.Peek() == '(' || AtInv(r)) {
             if (sign == NEG) ev.pending.push_back(PENDING{PENDING_NEGATE, NUL, at});
@@ -329,7 +341,7 @@ bool ReadResultBases(READER& r, PARSED& e) {
 
 // After a whole operand: an operator, a ')', '=' or the end. Sets done at
 // the end of the expression.
-bool ReadAfterOperand(READER& r, EVALUATOR& ev, std::string& missing, bool& complete, bool& done) {
+bool ReadAfterOperand(READER& r, EVALUATOR& ev, std::string_view& after, bool& complete, bool& done) {
     r.SkipSpace();
     if (r.AtEnd()) {
         done = true;
@@ -340,7 +352,7 @@ bool ReadAfterOperand(READER& r, EVALUATOR& ev, std::string& missing, bool& comp
     ++r.pos;
     if (c == ')') {
         EmitOperators(ev, 0, false);
-        if (ev.pending.empty()) return r.Fail("unexpected ')'", at);
+        if (ev.pending.empty() || ev.pending.back().kind != PENDING_OPEN) return r.Fail("unexpected ')'", at);
         ev.pending.pop_back();
         CloseOperand(ev);
         return true;
@@ -354,7 +366,7 @@ bool ReadAfterOperand(READER& r, EVALUATOR& ev, std::string& missing, bool& comp
     const OPER oper = row->operation;
     EmitOperators(ev, Precedence(oper), GroupsRight(oper));
     ev.pending.push_back(PENDING{PENDING_OPERATOR, oper, at});
-    missing = "a number is missing after " + Quoted(c);
+    after = r.text.substr(at, 1);
     complete = false;
     return true;
 }
@@ -365,13 +377,13 @@ bool ReadExpression(READER& r, EVALUATOR& ev) {
     ev.parsed.result_bases.clear();
     ev.parsed.first_base = 10;
     ev.pending.clear();
-    std::string missing = "a number is missing";
+    std::string_view after;
     bool complete = false;
     bool done = false;
     while (!done) {
         if (!complete) {
-            if (!ReadOperandPart(r, ev, missing, complete)) return false;
-        } else if (!ReadAfterOperand(r, ev, missing, complete, done)) {
+            if (!ReadOperandPart(r, ev, after, complete)) return false;
+        } else if (!ReadAfterOperand(r, ev, after, complete, done)) {
             return false;
         }
     }
