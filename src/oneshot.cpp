@@ -2,6 +2,7 @@
 // by the calculator's own operations, and the reading and printing of lines.
 #include "oneshot.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -521,38 +522,53 @@ EVAL_STATUS EvaluateInto(EVALUATOR& ev, std::string_view expression, const EVAL_
 
 bool IsAllSpace(std::string_view text) { return std::all_of(text.begin(), text.end(), IsSpace); }
 
-// Results gathered in a buffer and written in blocks; errors written at
-// once, after the results before them.
+// Results and errors gathered in buffers and written in blocks. Where both
+// go to one file (a terminal, 2>&1) each error is written at once, after
+// the results before it, so that the two stay in order.
 struct OUTPUT {
     std::FILE* out;
     std::FILE* err;
-    std::string buffer;
+    bool one_file;
+    std::string results;
+    std::string errors;
     int worst = EVAL_OK;
-    int write_error = 0;  // errno of the first failed write
+    int write_error = 0;  // errno of the first failed write of the results
 };
 
+bool SameFile(std::FILE* a, std::FILE* b) {
+    struct stat sa {};
+    struct stat sb {};
+    if (fstat(fileno(a), &sa) != 0 || fstat(fileno(b), &sb) != 0) return true;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 void Flush(OUTPUT& o) {
-    const bool written = std::fwrite(o.buffer.data(), 1, o.buffer.size(), o.out) == o.buffer.size();
+    const bool written = std::fwrite(o.results.data(), 1, o.results.size(), o.out) == o.results.size();
     if ((!written || std::fflush(o.out) != 0) && o.write_error == 0) o.write_error = errno != 0 ? errno : EIO;
-    o.buffer.clear();
+    o.results.clear();
+    std::fwrite(o.errors.data(), 1, o.errors.size(), o.err);
+    std::fflush(o.err);
+    o.errors.clear();
 }
 
 void ReportError(OUTPUT& o, int status, const std::string& message) {
-    Flush(o);  // keep results and errors in order where both go to one place
-    std::fprintf(o.err, "tervan: %s\n", message.c_str());
+    o.errors += "tervan: ";
+    o.errors += message;
+    o.errors += '\n';
     o.worst = std::max(o.worst, status);
+    if (o.one_file || o.errors.size() >= BLOCK_SIZE) Flush(o);
 }
 
 void EvaluateLine(EVALUATOR& ev, std::string_view expression, const EVAL_OPTIONS& options, OUTPUT& o) {
-    const size_t size = o.buffer.size();
-    const EVAL_STATUS status = EvaluateInto(ev, expression, options, o.buffer);
+    const size_t size = o.results.size();
+    const EVAL_STATUS status = EvaluateInto(ev, expression, options, o.results);
     if (status != EVAL_OK) {
-        o.buffer.resize(size);
+        o.results.resize(size);
         ReportError(o, status, ev.message);
         return;
     }
-    o.buffer += '\n';
-    if (o.buffer.size() >= BLOCK_SIZE) Flush(o);
+    o.results += '\n';
+    if (o.results.size() >= BLOCK_SIZE) Flush(o);
 }
 
 // One line of standard input, without its newline.
@@ -618,8 +634,8 @@ EVAL_RESULT Evaluate(std::string_view expression, const EVAL_OPTIONS& options) {
 int RunOneShot(std::span<const std::string> expressions, const EVAL_OPTIONS& options, std::FILE* in,
                std::FILE* out, std::FILE* err) {
     EVALUATOR ev;
-    OUTPUT o{out, err, {}};
-    o.buffer.reserve(BLOCK_SIZE + MAX_LINE);
+    OUTPUT o{out, err, SameFile(out, err), {}, {}};
+    o.results.reserve(BLOCK_SIZE + MAX_LINE);
     for (const std::string& expression : expressions) {
         if (expression == "-") RunStandardInput(ev, options, in, o);
         else EvaluateLine(ev, expression, options, o);

@@ -417,6 +417,13 @@ TEST(RunOneShot, EachExpressionOneLineAndTheWorstStatus) {
               "tervan: cannot read '1 % 2': unknown operator '%' at column 3\n");
 
     EXPECT_EQ(RunWith({"1/0", "2"}, "").status, 1);
+
+    // Results and errors into one file keep their order.
+    std::FILE* both = std::tmpfile();
+    EXPECT_EQ(RunOneShot(std::vector<std::string>{"1", "1/0", "3", "4 +"}, UTF8, stdin, both, both), 2);
+    EXPECT_EQ(Contents(both),
+              "1\ntervan: Naughty. Trying to divide by zero, aren't we?\n3\n"
+              "tervan: cannot read '4 +': a number is missing after '+' at column 4\n");
 }
 
 TEST(RunOneShot, StandardInputOneExpressionPerLineBlankLinesSkipped) {
