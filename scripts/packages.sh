@@ -10,7 +10,7 @@ RUN_PACKAGES="cmake make g++ libncurses-dev"
 # it), tmux and GNU screen, Python for the pseudo-terminal tests, strace and
 # gdb, clang's sanitizer runtime, and the Debian package tools for the lintian
 # check. No kernel, no QEMU, no X, no other architecture.
-TEST_PACKAGES="$RUN_PACKAGES libgtest-dev libbenchmark-dev libmpfr-dev tmux screen procps python3
+TEST_PACKAGES="$RUN_PACKAGES build-essential libgtest-dev libbenchmark-dev libmpfr-dev tmux screen procps python3
  strace gdb clang libclang-rt-14-dev dpkg-dev debhelper bash-completion lintian"
 
 # ./test --all adds the rest of the matrix: the X terminals on a virtual

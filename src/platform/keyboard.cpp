@@ -164,10 +164,7 @@ bool TakeCancelKey() {
 }
 
 bool TypedKeysWaiting() {
-    const RING<QUEUED_KEY, TYPEAHEAD_SIZE>& ring = keyboard.typeahead;
-    for (size_t i = 0; i < ring.Size(); ++i) {
-        if (!ring.items[(ring.head + i) % TYPEAHEAD_SIZE].fed) return true;
-    }
+    if (keyboard.typeahead.Any([](const QUEUED_KEY& queued) { return !queued.fed; })) return true;
     return !keyboard.held.Empty() || CurrentBackend().KeyWaiting();
 }
 

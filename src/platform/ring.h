@@ -32,6 +32,14 @@ struct RING {
         --count;
         return true;
     }
+    // Whether test(item) holds for any item.
+    template <typename PREDICATE>
+    bool Any(PREDICATE test) const {
+        for (size_t i = 0; i < count; ++i) {
+            if (test(items[(head + i) % N])) return true;
+        }
+        return false;
+    }
     // Drop the items for which drop(item) holds, keeping the others in order.
     template <typename PREDICATE>
     void RemoveIf(PREDICATE drop) {

@@ -5,19 +5,12 @@
 # debhelper.
 set -e
 [ "$(id -u)" -eq 0 ] || { echo "SKIP: needs root to install the package"; exit 77; }
-command -v autopkgtest >/dev/null || { echo "SKIP: autopkgtest is not installed"; exit 77; }
-command -v dh >/dev/null || { echo "SKIP: debhelper is not installed"; exit 77; }
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/common.inc"
+need autopkgtest autopkgtest
+need dh debhelper
 
-source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d)
 installed_before=$(dpkg-query -W -f='${Status}' tervan 2>/dev/null | grep -c ' installed$' || true)
-cleanup() {
-    [ "$installed_before" -ne 0 ] || dpkg -r tervan >/dev/null 2>&1 || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM HUP
+cleanup_extra() { [ "$installed_before" -ne 0 ] || dpkg -r tervan >/dev/null 2>&1 || true; }
 
 DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" sh "$source_dir/scripts/package.sh" "$work" -Pnocheck >/dev/null
 dpkg -i "$work"/tervan_*_"$(dpkg --print-architecture)".deb >/dev/null || fail "dpkg -i"

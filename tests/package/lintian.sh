@@ -5,13 +5,10 @@
 # lintian --pedantic finds no error and no warning in the .changes.
 # Skipped (exit 77) where lintian or debhelper is not installed.
 set -e
-command -v lintian >/dev/null || { echo "SKIP: lintian is not installed"; exit 77; }
-command -v dh >/dev/null || { echo "SKIP: debhelper is not installed"; exit 77; }
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/common.inc"
+need lintian lintian
+need dh debhelper
 
-source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT INT TERM HUP
 DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" sh "$source_dir/scripts/package.sh" "$work" -Pnocheck >/dev/null
 version=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Version)
 package="$work/tervan_${version}_$(dpkg --print-architecture).deb"

@@ -6,13 +6,10 @@
 # build is the full one, tests included. diffoscope shows any difference.
 # Skipped (exit 77) without debhelper or faketime.
 set -e
-command -v dh >/dev/null || { echo "SKIP: debhelper is not installed"; exit 77; }
-command -v faketime >/dev/null || { echo "SKIP: faketime is not installed"; exit 77; }
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/common.inc"
+need dh debhelper
+need faketime faketime
 
-source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT INT TERM HUP
 sh "$source_dir/scripts/copy-source.sh" "$source_dir" "$work/first/tervan"
 sh "$source_dir/scripts/copy-source.sh" "$source_dir" "$work/second/checkout/of/tervan"
 jobs=$(nproc)
