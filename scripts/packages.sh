@@ -18,7 +18,7 @@ TEST_PACKAGES="$RUN_PACKAGES build-essential libgtest-dev libbenchmark-dev libmp
 # build (cross compiler, arm64 libraries through multiarch) and qemu-user
 # that runs its tests, the fresh machine (debootstrap), the reproducibility
 # check (faketime, diffoscope) and autopkgtest.
-ALL_PACKAGES="$TEST_PACKAGES xvfb xdotool x11-utils x11-apps netpbm fonts-dejavu-core
+ALL_PACKAGES="$TEST_PACKAGES xvfb xdotool x11-utils x11-apps xclip netpbm fonts-dejavu-core
  xterm kitty rxvt-unicode xfce4-terminal konsole alacritty stterm mlterm
  qemu-system-x86 linux-image-amd64 busybox-static kbd console-setup debootstrap
  faketime diffoscope-minimal autopkgtest

@@ -159,19 +159,22 @@ struct NUMBER_TEXT {
     bool has_base = false;  // written with @BASE
 };
 
+bool FailOutside(READER& r, std::string_view digits, size_t at) {
+    return r.Fail("base '" + std::string(digits) + "' is outside 2..36", at);
+}
+
 // "@BASE" once the '@' is taken: a decimal base from 2 to 36.
 bool ReadBase(READER& r, int& base) {
     r.SkipSpace();
     const size_t at = r.pos;
     std::string_view digits = r.TakeAlnum();
     if (digits.empty()) return r.Fail("a base from 2 to 36 must follow '@'", at);
-    const std::string outside = "base '" + std::string(digits) + "' is outside 2..36";
     int value = 0;
     for (char c : digits) {
-        if (c < '0' || c > '9' || value > MAX_BASE) return r.Fail(outside, at);
+        if (c < '0' || c > '9' || value > MAX_BASE) return FailOutside(r, digits, at);
         value = value * 10 + (c - '0');
     }
-    if (value < MIN_BASE || value > MAX_BASE) return r.Fail(outside, at);
+    if (value < MIN_BASE || value > MAX_BASE) return FailOutside(r, digits, at);
     base = value;
     return true;
 }
@@ -482,22 +485,6 @@ ERROR Calculate(EVALUATOR& ev, int result_base, int& error_base) {
     return OK;
 }
 
-// The result line's text without its padding: a minus for a negative
-// value, the integer digits, and the fraction digits unless they are a lone
-// zero.
-void AppendResult(const VALUE& v, int base, CASE num_case, std::string& out) {
-    NUMBER number;
-    RenderNumber(v.integ, v.fract, base, number, 0, 0);
-    if (num_case != UPPER) ChangeStrCase(num_case, number);
-    if (SignChar(v.sign, v.integ, v.fract, 0) == '-') out += '-';
-    out += DigitView(number[INTEG]);
-    const std::string_view fraction = DigitView(number[FRACT]);
-    if (fraction != "0") {
-        out += '.';
-        out += fraction;
-    }
-}
-
 // Evaluate into out (the result line's texts, one per result base,
 // separated by blanks) or ev.message; returns the EVAL_STATUS.
 EVAL_STATUS EvaluateInto(EVALUATOR& ev, std::string_view expression, const EVAL_OPTIONS& options, std::string& out) {
@@ -515,7 +502,8 @@ EVAL_STATUS EvaluateInto(EVALUATOR& ev, std::string_view expression, const EVAL_
     }
     for (size_t i = 0; i < ev.parsed.result_bases.size(); ++i) {
         if (i > 0) out += ' ';
-        AppendResult(ev.stack.back(), ev.parsed.result_bases[i], options.num_case, out);
+        const VALUE& v = ev.stack.back();
+        AppendNumberText(v.integ, v.fract, v.sign, ev.parsed.result_bases[i], options.num_case, out);
     }
     return EVAL_OK;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "keys/bases.h"
+#include "keys/copyout.h"
 #include "keys/edit.h"
 #include "keys/operators.h"
 #include "keys/paste.h"
@@ -46,6 +47,8 @@ HANDLER ByteHandler(uint8_t main_byte) {
     case TAB_CHAR: case '.': return SwitchField;
     case ENTER_CHAR: return EnterKey;  // also Ctrl-M, the Ctrl byte of MUL
     case '=': return CalculateKey;
+    case CTRL_C: case CTRL_Q: case CTRL_X: return QuitHint;
+    case CTRL_Y: return CopyOut;
     default: break;
     }
     if (OperatorOfKey(static_cast<char>(main_byte)) != nullptr) return OperatorKey;
@@ -72,6 +75,7 @@ HANDLER ScanHandler(int16_t aux_byte) {
     case DnArr: return DownKey;
     case Ins: return InsKey;
     case Del: return DelKey;
+    case cIns: return CopyOut;
     case sF2: return BinAll;
     case sF3: return CopyOther;
     case sF4: return CoorDisp;
@@ -127,6 +131,8 @@ void MainLoop(CALC_STATE& state, const LOOP_HOOK& after_refresh) {
         if (InputEnded()) return;
     }
 }
+
+void QuitHint(CALC_STATE&) { ShowMessage(QUIT_HINT); }
 
 void Quit(CALC_STATE& state) {
     ClrScr();

@@ -11,6 +11,7 @@
 #include "harness.h"
 #include "oneshot.h"
 #include "options.h"
+#include "platform/keyboard.h"
 
 namespace {
 
@@ -348,6 +349,7 @@ TEST(Options, ParseTheCommandLine) {
     const ARGS_CASE cases[] = {
         {{}, RUN_CALCULATOR, {}, false, ""},
         {{"--help"}, SHOW_HELP, {}, false, ""},
+        {{"-h"}, SHOW_HELP, {}, false, ""},
         {{"--version"}, SHOW_VERSION, {}, false, ""},
         {{"-e", "1+2"}, EVALUATE, {"1+2"}, false, ""},
         {{"--eval", "1", "--lower", "-e", "-", "--eval=2"}, EVALUATE, {"1", "-", "2"}, true, ""},
@@ -373,8 +375,8 @@ TEST(Options, ParseTheCommandLine) {
     }
     EXPECT_NE(std::string(HELP).find("tervan(1)"), std::string::npos);
     // The usage error and --help name the quit keys as the calculator's own hint does.
-    EXPECT_NE(std::string(HELP).find("Alt-F10 quits (or Esc F10, Esc Esc 0)"), std::string::npos);
-    EXPECT_NE(std::string(USAGE).find("Alt-F10 quits (or Esc F10, Esc Esc 0)"), std::string::npos);
+    EXPECT_NE(std::string_view(HELP).find(QUIT_HINT), std::string::npos);
+    EXPECT_NE(std::string_view(USAGE).find(QUIT_HINT), std::string::npos);
 }
 
 // A run of RunOneShot with its standard input, output and error as strings.

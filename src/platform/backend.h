@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/keyboard.h"
 
@@ -27,6 +28,9 @@ public:
     virtual void Sound(int hz, bool keys_waiting) = 0;
     virtual void Delay(int ms) = 0;
     virtual void NoSound() = 0;
+    // Put text on the system clipboard, where the device has one it can
+    // reach; elsewhere nothing happens.
+    virtual void CopyToClipboard(std::string_view) {}
     // Monotonic milliseconds from an arbitrary start.
     virtual int64_t NowMs() = 0;
     // Whether input has ended: WaitKey then gives an empty key. A terminal

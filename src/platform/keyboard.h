@@ -29,11 +29,18 @@ enum KEYS : int16_t {
     cF1 = 94, cF2, cF3, cF4, cF5, cF6, cF7, cF8, cF9, cF10,
     aF1 = 104, aF2, aF3, aF4, aF5, aF6, aF7, aF8, aF9, aF10,
     alt1 = 120,
+    cIns = 146,
     PASTE = 240  // not a PC key: a paste from the terminal, its text with the keyboard
 };
 
 // The bytes of the control keys the calculator reads.
-enum KEY_BYTE : uint8_t { BACKSPACE_CHAR = 8, TAB_CHAR = 9, ENTER_CHAR = 13, ESC_CHAR = 27 };
+enum KEY_BYTE : uint8_t {
+    CTRL_C = 3, BACKSPACE_CHAR = 8, TAB_CHAR = 9, ENTER_CHAR = 13, CTRL_Q = 17, CTRL_X = 24, CTRL_Y = 25, ESC_CHAR = 27
+};
+
+// How to quit, in the words of every text that names the quit keys: Alt-F10,
+// and the same through the main screen's Esc prefix.
+constexpr std::string_view QUIT_HINT = "Alt-F10 quits (or Esc F10, Esc Esc 0)";
 
 // Bits of the BIOS shift-flag byte.
 constexpr uint8_t SHIFT_RIGHT = 0x01;

@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "term/clipboard.h"
 #include "term/clock.h"
 #include "term/input.h"
 #include "term/keylog.h"
@@ -347,6 +348,8 @@ public:
         }
     }
     void NoSound() override {}
+    // Sent with the next update, in its one write.
+    void CopyToClipboard(std::string_view text) override { tty.out += ClipboardSequence(text); }
     int64_t NowMs() override { return MonotonicMs(); }
     bool InputEnded() override { return false; }
 };

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "term/clipboard.h"
 
 class HeadlessBackend : public Backend {
 public:
@@ -27,6 +28,7 @@ public:
     int64_t clock_ms = 0;     // the fake clock
     int64_t shown_ms = 0;     // the clock at the last update
     bool input_ended = false; // a wait found the script used up
+    std::string clipboard;    // the clipboard sequences a terminal would have been sent
 
     TYPED_KEY WaitKey() override;
     bool PollKey(TYPED_KEY& key) override;
@@ -40,6 +42,7 @@ public:
         clock_ms += ms;
     }
     void NoSound() override {}
+    void CopyToClipboard(std::string_view text) override { clipboard += ClipboardSequence(text); }
     int64_t NowMs() override { return clock_ms; }
     void AdvanceClock(int64_t ms) { clock_ms += ms; }
     bool InputEnded() override { return input_ended; }
