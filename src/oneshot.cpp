@@ -159,19 +159,22 @@ struct NUMBER_TEXT {
     bool has_base = false;  // written with @BASE
 };
 
+bool FailOutside(READER& r, std::string_view digits, size_t at) {
+    return r.Fail("base '" + std::string(digits) + "' is outside 2..36", at);
+}
+
 // "@BASE" once the '@' is taken: a decimal base from 2 to 36.
 bool ReadBase(READER& r, int& base) {
     r.SkipSpace();
     const size_t at = r.pos;
     std::string_view digits = r.TakeAlnum();
     if (digits.empty()) return r.Fail("a base from 2 to 36 must follow '@'", at);
-    const std::string outside = "base '" + std::string(digits) + "' is outside 2..36";
     int value = 0;
     for (char c : digits) {
-        if (c < '0' || c > '9' || value > MAX_BASE) return r.Fail(outside, at);
+        if (c < '0' || c > '9' || value > MAX_BASE) return FailOutside(r, digits, at);
         value = value * 10 + (c - '0');
     }
-    if (value < MIN_BASE || value > MAX_BASE) return r.Fail(outside, at);
+    if (value < MIN_BASE || value > MAX_BASE) return FailOutside(r, digits, at);
     base = value;
     return true;
 }

@@ -349,6 +349,7 @@ TEST(Options, ParseTheCommandLine) {
     const ARGS_CASE cases[] = {
         {{}, RUN_CALCULATOR, {}, false, ""},
         {{"--help"}, SHOW_HELP, {}, false, ""},
+        {{"-h"}, SHOW_HELP, {}, false, ""},
         {{"--version"}, SHOW_VERSION, {}, false, ""},
         {{"-e", "1+2"}, EVALUATE, {"1+2"}, false, ""},
         {{"--eval", "1", "--lower", "-e", "-", "--eval=2"}, EVALUATE, {"1", "-", "2"}, true, ""},

@@ -99,7 +99,10 @@ class Session:
                 os.dup2(error_write, 2)
                 resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
                 os.execve(binary, [binary], environment)
-            os.setpgid(child, child)
+            try:
+                os.setpgid(child, child)
+            except PermissionError:
+                pass  # the child has already put itself in its group and exec'ed
             os.tcsetpgrp(tty, child)
             os.write(report_write, b"pid %d\n" % child)
             while True:
