@@ -4,9 +4,11 @@
 # apt uses, copies the checkout in as a clean clone has it, then
 #   - runs the first command under tmux: the main screen appears, Alt-F10
 #     ends it with status 0;
-#   - runs the second command and checks its exit status;
-#   - installs the package with dpkg -i, runs it, removes it with dpkg -r and
-#     checks that nothing of it is left.
+#   - runs the second command (./test, not --all) and checks its exit
+#     status, that it added no dpkg architecture and installed no kernel;
+#   - builds the package with scripts/package.sh (dpkg-buildpackage), installs
+#     it with dpkg -i, runs it, removes it with dpkg -r and checks that
+#     nothing of it is left.
 # Mounts and folder are removed on every way out. Needs root, debootstrap
 # and tmux; skipped (exit 77) without them, and inside such a check itself
 # (TERVAN_SKIP_FRESH_MACHINE).
@@ -75,7 +77,7 @@ keyring=${2:-}
 
 root=$(mktemp -d "${TMPDIR:-/var/tmp}/tervan-fresh.XXXXXX")
 socket="tervan-fresh-$$"
-MOUNTS="proc sys dev dev/pts dev/shm tmp"
+MOUNTS="proc sys dev dev/pts dev/shm"
 
 # Stop what still runs inside, unmount in reverse order, and remove the
 # folder only when nothing is mounted in it any more.
@@ -122,22 +124,13 @@ for key in $(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/s
 done
 
 # The checkout as a clean clone has it: the tracked files, as they are now.
-mkdir -p "$root/root/tervan"
-if git -C "$source_dir" rev-parse --show-toplevel >/dev/null 2>&1; then
-    (cd "$source_dir" && git ls-files -z | xargs -0 sh -c 'for f; do [ -e "$f" ] && printf "%s\n" "$f"; done' sh |
-        tar -cf - -T -) | tar -xf - -C "$root/root/tervan"
-else
-    (cd "$source_dir" && tar --exclude='./build*' -cf - .) | tar -xf - -C "$root/root/tervan"
-fi
+sh "$source_dir/scripts/copy-source.sh" "$source_dir" "$root/root/tervan"
 
-# /tmp is this machine's, so that X displays and their lock files are shared
-# with tests running out here.
 mount -t proc proc "$root/proc"
 mount --bind /sys "$root/sys"
 mount --bind /dev "$root/dev"
 mount --bind /dev/pts "$root/dev/pts"
-if grep -q " /dev/shm " /proc/mounts; then mount --bind /dev/shm "$root/dev/shm"; else MOUNTS="proc sys dev dev/pts tmp"; fi
-mount --bind /tmp "$root/tmp"
+if grep -q " /dev/shm " /proc/mounts; then mount --bind /dev/shm "$root/dev/shm"; else MOUNTS="proc sys dev dev/pts"; fi
 
 inside() {
     chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
@@ -175,8 +168,13 @@ say "main screen shown, Alt-F10 ended it with status 0"
 say "second command: $test_command"
 inside sh -c "cd /root/tervan && $test_command" || fail "the second command failed"
 say "second command passed"
+foreign=$(inside dpkg --print-foreign-architectures)
+[ -z "$foreign" ] || fail "the second command added dpkg architectures: $foreign"
+kernels=$(inside dpkg-query -W -f='${Package} ${Status}\n' 'linux-image-*' 2>/dev/null | grep ' installed$' || true)
+[ -z "$kernels" ] || fail "the second command installed a kernel: $kernels"
+say "no foreign architecture, no kernel installed"
 
-say "the package: dpkg -i, run, dpkg -r"
+say "the package: scripts/package.sh (dpkg-buildpackage), dpkg -i, run, dpkg -r"
 inside sh -c 'cd /root/tervan && sh scripts/package.sh /root/package' >/dev/null
 inside sh -c 'dpkg -i /root/package/tervan_*.deb' >/dev/null
 files=$(inside dpkg-query -L tervan)

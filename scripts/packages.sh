@@ -1,19 +1,27 @@
 # The Debian packages the two commands need, and what installs them; read by
-# ./run and ./test (and so by .ci/run). One package list for everything.
+# ./run, ./test and ./test --all (and so by .ci/run). One package list for
+# everything.
 
 # Building the calculator alone.
 RUN_PACKAGES="cmake make g++ libncurses-dev"
 
-# Building and running every test: GoogleTest and Google Benchmark, the real
-# terminals (tmux, GNU screen, X terminals on a virtual display, the Linux
-# console in QEMU), strace and gdb, MPFR (the real power is checked against
-# it), clang's sanitizer runtime, the package check and the fresh-machine check;
-# the arm64 cross build (cross compiler, arm64 libraries through multiarch)
-# and qemu-user that runs its tests.
-TEST_PACKAGES="$RUN_PACKAGES libgtest-dev libbenchmark-dev libmpfr-dev tmux screen procps
- clang libclang-rt-14-dev xvfb xdotool x11-utils x11-apps netpbm fonts-dejavu-core
- xterm kitty rxvt-unicode xfce4-terminal konsole alacritty stterm mlterm python3 strace gdb
- qemu-system-x86 linux-image-amd64 busybox-static kbd console-setup dpkg-dev lintian debootstrap
+# ./test: every test that needs only ordinary build and terminal packages:
+# GoogleTest and Google Benchmark, MPFR (the real power is checked against
+# it), tmux and GNU screen, Python for the pseudo-terminal tests, strace and
+# gdb, clang's sanitizer runtime, and the Debian package tools for the lintian
+# check. No kernel, no QEMU, no X, no other architecture.
+TEST_PACKAGES="$RUN_PACKAGES build-essential libgtest-dev libbenchmark-dev libmpfr-dev tmux screen procps python3
+ strace gdb clang libclang-rt-14-dev dpkg-dev debhelper bash-completion lintian"
+
+# ./test --all adds the rest of the matrix: the X terminals on a virtual
+# display, the Linux console in QEMU with Debian's kernel, the arm64 cross
+# build (cross compiler, arm64 libraries through multiarch) and qemu-user
+# that runs its tests, the fresh machine (debootstrap), the reproducibility
+# check (faketime, diffoscope) and autopkgtest.
+ALL_PACKAGES="$TEST_PACKAGES xvfb xdotool x11-utils x11-apps xclip netpbm fonts-dejavu-core
+ xterm kitty rxvt-unicode xfce4-terminal konsole alacritty stterm mlterm
+ qemu-system-x86 linux-image-amd64 busybox-static kbd console-setup debootstrap
+ faketime diffoscope-minimal autopkgtest
  g++-aarch64-linux-gnu qemu-user libncurses-dev:arm64 libgtest-dev:arm64"
 
 # install_missing PACKAGE...: install with apt-get those not installed yet;
@@ -24,7 +32,7 @@ install_missing() {
         dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q " installed$" || missing="$missing $package"
     done
     [ -z "$missing" ] && return 0
-    echo "Installing:$missing"
+    echo "Installing:$missing" >&2
     sudo=""
     if [ "$(id -u)" -ne 0 ]; then
         command -v sudo >/dev/null || { echo "Need root or sudo to install:$missing" >&2; exit 1; }

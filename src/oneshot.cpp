@@ -2,6 +2,7 @@
 // by the calculator's own operations, and the reading and printing of lines.
 #include "oneshot.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,8 +97,11 @@ int Precedence(OPER operation) {
     case ROT: return 3;
     case MUL:
     case DIV: return 2;
-    default: return 1;
+    case NUL:
+    case ADD:
+    case SUB: return 1;
     }
+    return 1;
 }
 
 bool GroupsRight(OPER operation) { return operation == POW || operation == ROT; }
@@ -138,6 +142,13 @@ struct READER {
     }
 };
 
+// The message when the expression ends where a number should follow
+// `after` (an operator, "(" or "inv"; empty at the start).
+std::string Missing(std::string_view after) {
+    if (after.empty()) return "a number is missing";
+    return "a number is missing after '" + std::string(after) + "'";
+}
+
 // A number as written: its digit strings and its base, not yet checked.
 struct NUMBER_TEXT {
     std::string_view integer;
@@ -148,6 +159,10 @@ struct NUMBER_TEXT {
     bool has_base = false;  // written with @BASE
 };
 
+bool FailOutside(READER& r, std::string_view digits, size_t at) {
+    return r.Fail("base '" + std::string(digits) + "' is outside 2..36", at);
+}
+
 // "@BASE" once the '@' is taken: a decimal base from 2 to 36.
 bool ReadBase(READER& r, int& base) {
     r.SkipSpace();
@@ -156,10 +171,10 @@ bool ReadBase(READER& r, int& base) {
     if (digits.empty()) return r.Fail("a base from 2 to 36 must follow '@'", at);
     int value = 0;
     for (char c : digits) {
-        if (c < '0' || c > '9' || value > MAX_BASE) return r.Fail("base '" + std::string(digits) + "' is outside 2..36", at);
+        if (c < '0' || c > '9' || value > MAX_BASE) return FailOutside(r, digits, at);
         value = value * 10 + (c - '0');
     }
-    if (value < MIN_BASE || value > MAX_BASE) return r.Fail("base '" + std::string(digits) + "' is outside 2..36", at);
+    if (value < MIN_BASE || value > MAX_BASE) return FailOutside(r, digits, at);
     base = value;
     return true;
 }
@@ -171,7 +186,7 @@ bool ScanNumber(READER& r, NUMBER_TEXT& n) {
     if (!r.AtEnd() && r.Peek() == '.') ++r.pos;
     n.fraction_pos = r.pos;
     n.fraction = r.TakeAlnum();
-    if (n.integer.empty() && n.fraction.empty()) return r.Fail("a number is missing", n.integer_pos);
+    if (n.integer.empty() && n.fraction.empty()) return r.Fail(Missing({}), n.integer_pos);
     const size_t after = r.pos;
     r.SkipSpace();
     if (!r.AtEnd() && r.Peek() == '@') {
@@ -217,8 +232,9 @@ bool CheckDigits(READER& r, std::string_view digits, size_t pos, int base) {
 
 // A number, after its sign: a 0x, 0o or 0b prefix gives the base when no
 // @BASE does (a first number so written leaves the result in base 10, as
-// 0xff reads everywhere else); fraction digits beyond the eleventh are dropped, as typing
-// drops them. Its digits are read as the calculator reads a typed line.
+// 0xff reads everywhere else); fraction digits beyond the eleventh are
+// dropped, as typing drops them. Its digits are read as the calculator
+// reads a typed line.
 bool ReadNumber(READER& r, SIGN sign, PARSED& e, bool first) {
     NUMBER_TEXT n;
     if (!ScanNumber(r, n)) return false;
@@ -237,13 +253,20 @@ bool ReadNumber(READER& r, SIGN sign, PARSED& e, bool first) {
             }
         }
     }
-    if (!CheckDigits(r, n.integer, n.integer_pos, n.base)) return false;
-    if (!CheckDigits(r, n.fraction, n.fraction_pos, n.base)) return false;
     STEP step;
     step.base = static_cast<int8_t>(n.base);
     step.sign = sign;
+    // A conversion that succeeds has seen only digits of the base; where one
+    // fails, a digit outside the base is looked for first, since reading
+    // errors come before calculation errors.
     step.code = ToIntDecimal(n.integer, n.base, &step.integ);
-    if (step.code == OK) step.code = ToFracDecimal(n.fraction.substr(0, FRACT_DIGITS), n.base, &step.fract);
+    if (step.code != OK && !CheckDigits(r, n.integer, n.integer_pos, n.base)) return false;
+    const std::string_view kept = n.fraction.substr(0, FRACT_DIGITS);
+    if ((step.code != OK || ToFracDecimal(kept, n.base, &step.fract) != OK) &&
+        !CheckDigits(r, kept, n.fraction_pos, n.base)) {
+        return false;
+    }
+    if (!CheckDigits(r, n.fraction.substr(kept.size()), n.fraction_pos + kept.size(), n.base)) return false;
     e.steps.push_back(step);
     if (first && !prefixed) e.first_base = step.base;
     return true;
@@ -251,7 +274,8 @@ bool ReadNumber(READER& r, SIGN sign, PARSED& e, bool first) {
 
 // An operand is complete: the signs and inversions written before it apply.
 void CloseOperand(EVALUATOR& ev) {
-    while (!ev.pending.empty() && (ev.pending.back().kind == PENDING_NEGATE || ev.pending.back().kind == PENDING_INVERT)) {
+    while (!ev.pending.empty() &&
+           (ev.pending.back().kind == PENDING_NEGATE || ev.pending.back().kind == PENDING_INVERT)) {
         STEP step;
         step.kind = ev.pending.back().kind == PENDING_NEGATE ? NEGATE : INVERT;
         ev.parsed.steps.push_back(step);
@@ -273,25 +297,24 @@ void EmitOperators(EVALUATOR& ev, int level, bool right) {
     }
 }
 
-// Where an operand is expected: a '(', a sign, "inv" or a number. `missing`
-// is the message when nothing follows what came before. Sets complete when
-// a whole operand was read.
-bool ReadOperandPart(READER& r, EVALUATOR& ev, std::string& missing, bool& complete) {
+// Where an operand is expected: a '(', a sign, "inv" or a number; `after`
+// is what came before it. Sets complete when a whole operand was read.
+bool ReadOperandPart(READER& r, EVALUATOR& ev, std::string_view& after, bool& complete) {
     r.SkipSpace();
-    if (r.AtEnd()) return r.Fail(missing, r.pos);
+    if (r.AtEnd()) return r.Fail(Missing(after), r.pos);
     const size_t at = r.pos;
     const char c = r.Peek();
     const bool first = ev.parsed.steps.empty();  // steps begin with the first number
     if (c == '(') {
         ev.pending.push_back(PENDING{PENDING_OPEN, NUL, at});
         ++r.pos;
-        missing = "a number is missing after '('";
+        after = "(";
         return true;
     }
     if (AtInv(r)) {
         ev.pending.push_back(PENDING{PENDING_INVERT, NUL, at});
         r.pos += 3;
-        missing = "a number is missing after 'inv'";
+        after = "inv";
         return true;
     }
     SIGN sign = POS;
@@ -299,7 +322,7 @@ bool ReadOperandPart(READER& r, EVALUATOR& ev, std::string& missing, bool& compl
         sign = c == '-' ? NEG : POS;
         ++r.pos;
         r.SkipSpace();
-        if (r.AtEnd()) return r.Fail("a number is missing", r.pos);
+        if (r.AtEnd()) return r.Fail(Missing({}), r.pos);
         // Before a parenthesis or "inv" the sign negates what they give.
         if (r.Peek() == '(' || AtInv(r)) {
             if (sign == NEG) ev.pending.push_back(PENDING{PENDING_NEGATE, NUL, at});
@@ -329,7 +352,7 @@ bool ReadResultBases(READER& r, PARSED& e) {
 
 // After a whole operand: an operator, a ')', '=' or the end. Sets done at
 // the end of the expression.
-bool ReadAfterOperand(READER& r, EVALUATOR& ev, std::string& missing, bool& complete, bool& done) {
+bool ReadAfterOperand(READER& r, EVALUATOR& ev, std::string_view& after, bool& complete, bool& done) {
     r.SkipSpace();
     if (r.AtEnd()) {
         done = true;
@@ -340,7 +363,7 @@ bool ReadAfterOperand(READER& r, EVALUATOR& ev, std::string& missing, bool& comp
     ++r.pos;
     if (c == ')') {
         EmitOperators(ev, 0, false);
-        if (ev.pending.empty()) return r.Fail("unexpected ')'", at);
+        if (ev.pending.empty() || ev.pending.back().kind != PENDING_OPEN) return r.Fail("unexpected ')'", at);
         ev.pending.pop_back();
         CloseOperand(ev);
         return true;
@@ -354,7 +377,7 @@ bool ReadAfterOperand(READER& r, EVALUATOR& ev, std::string& missing, bool& comp
     const OPER oper = row->operation;
     EmitOperators(ev, Precedence(oper), GroupsRight(oper));
     ev.pending.push_back(PENDING{PENDING_OPERATOR, oper, at});
-    missing = "a number is missing after " + Quoted(c);
+    after = r.text.substr(at, 1);
     complete = false;
     return true;
 }
@@ -365,13 +388,13 @@ bool ReadExpression(READER& r, EVALUATOR& ev) {
     ev.parsed.result_bases.clear();
     ev.parsed.first_base = 10;
     ev.pending.clear();
-    std::string missing = "a number is missing";
+    std::string_view after;
     bool complete = false;
     bool done = false;
     while (!done) {
         if (!complete) {
-            if (!ReadOperandPart(r, ev, missing, complete)) return false;
-        } else if (!ReadAfterOperand(r, ev, missing, complete, done)) {
+            if (!ReadOperandPart(r, ev, after, complete)) return false;
+        } else if (!ReadAfterOperand(r, ev, after, complete, done)) {
             return false;
         }
     }
@@ -469,22 +492,6 @@ ERROR Calculate(EVALUATOR& ev, int result_base, int& error_base) {
     return OK;
 }
 
-// The result line's text without its padding: a minus for a negative
-// value, the integer digits, and the fraction digits unless they are a lone
-// zero.
-void AppendResult(const VALUE& v, int base, CASE num_case, std::string& out) {
-    NUMBER number;
-    RenderNumber(v.integ, v.fract, base, number, 0, 0);
-    if (num_case != UPPER) ChangeStrCase(num_case, number);
-    if (SignChar(v.sign, v.integ, v.fract, 0) == '-') out += '-';
-    out += DigitView(number[INTEG]);
-    const std::string_view fraction = DigitView(number[FRACT]);
-    if (fraction != "0") {
-        out += '.';
-        out += fraction;
-    }
-}
-
 // Evaluate into out (the result line's texts, one per result base,
 // separated by blanks) or ev.message; returns the EVAL_STATUS.
 EVAL_STATUS EvaluateInto(EVALUATOR& ev, std::string_view expression, const EVAL_OPTIONS& options, std::string& out) {
@@ -502,45 +509,61 @@ EVAL_STATUS EvaluateInto(EVALUATOR& ev, std::string_view expression, const EVAL_
     }
     for (size_t i = 0; i < ev.parsed.result_bases.size(); ++i) {
         if (i > 0) out += ' ';
-        AppendResult(ev.stack.back(), ev.parsed.result_bases[i], options.num_case, out);
+        const VALUE& v = ev.stack.back();
+        AppendNumberText(v.integ, v.fract, v.sign, ev.parsed.result_bases[i], options.num_case, out);
     }
     return EVAL_OK;
 }
 
 bool IsAllSpace(std::string_view text) { return std::all_of(text.begin(), text.end(), IsSpace); }
 
-// Results gathered in a buffer and written in blocks; errors written at
-// once, after the results before them.
+// Results and errors gathered in buffers and written in blocks. Where both
+// go to one file (a terminal, 2>&1) each error is written at once, after
+// the results before it, so that the two stay in order.
 struct OUTPUT {
     std::FILE* out;
     std::FILE* err;
-    std::string buffer;
+    bool one_file;
+    std::string results;
+    std::string errors;
     int worst = EVAL_OK;
-    int write_error = 0;  // errno of the first failed write
+    int write_error = 0;  // errno of the first failed write of the results
 };
 
+bool SameFile(std::FILE* a, std::FILE* b) {
+    struct stat sa {};
+    struct stat sb {};
+    if (fstat(fileno(a), &sa) != 0 || fstat(fileno(b), &sb) != 0) return true;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 void Flush(OUTPUT& o) {
-    const bool written = std::fwrite(o.buffer.data(), 1, o.buffer.size(), o.out) == o.buffer.size();
+    const bool written = std::fwrite(o.results.data(), 1, o.results.size(), o.out) == o.results.size();
     if ((!written || std::fflush(o.out) != 0) && o.write_error == 0) o.write_error = errno != 0 ? errno : EIO;
-    o.buffer.clear();
+    o.results.clear();
+    std::fwrite(o.errors.data(), 1, o.errors.size(), o.err);
+    std::fflush(o.err);
+    o.errors.clear();
 }
 
 void ReportError(OUTPUT& o, int status, const std::string& message) {
-    Flush(o);  // keep results and errors in order where both go to one place
-    std::fprintf(o.err, "tervan: %s\n", message.c_str());
+    o.errors += "tervan: ";
+    o.errors += message;
+    o.errors += '\n';
     o.worst = std::max(o.worst, status);
+    if (o.one_file || o.errors.size() >= BLOCK_SIZE) Flush(o);
 }
 
 void EvaluateLine(EVALUATOR& ev, std::string_view expression, const EVAL_OPTIONS& options, OUTPUT& o) {
-    const size_t size = o.buffer.size();
-    const EVAL_STATUS status = EvaluateInto(ev, expression, options, o.buffer);
+    const size_t size = o.results.size();
+    const EVAL_STATUS status = EvaluateInto(ev, expression, options, o.results);
     if (status != EVAL_OK) {
-        o.buffer.resize(size);
+        o.results.resize(size);
         ReportError(o, status, ev.message);
         return;
     }
-    o.buffer += '\n';
-    if (o.buffer.size() >= BLOCK_SIZE) Flush(o);
+    o.results += '\n';
+    if (o.results.size() >= BLOCK_SIZE) Flush(o);
 }
 
 // One line of standard input, without its newline.
@@ -606,8 +629,8 @@ EVAL_RESULT Evaluate(std::string_view expression, const EVAL_OPTIONS& options) {
 int RunOneShot(std::span<const std::string> expressions, const EVAL_OPTIONS& options, std::FILE* in,
                std::FILE* out, std::FILE* err) {
     EVALUATOR ev;
-    OUTPUT o{out, err, {}};
-    o.buffer.reserve(BLOCK_SIZE + MAX_LINE);
+    OUTPUT o{out, err, SameFile(out, err), {}, {}};
+    o.results.reserve(BLOCK_SIZE + MAX_LINE);
     for (const std::string& expression : expressions) {
         if (expression == "-") RunStandardInput(ev, options, in, o);
         else EvaluateLine(ev, expression, options, o);

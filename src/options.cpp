@@ -8,6 +8,7 @@
 const char* const USAGE =
     "usage: tervan [--help | --version]\n"
     "       tervan [--lower] -e EXPR [-e EXPR ...]\n"
+    "Without arguments it runs the calculator: Alt-F10 quits (or Esc F10, Esc Esc 0).\n"
     "Try 'tervan --help'.\n";
 
 const char* const HELP =
@@ -16,7 +17,7 @@ const char* const HELP =
     "\n"
     "A full-screen calculator for numbers in any base from 2 to 36.\n"
     "Run it without arguments in a terminal of 80x24 or larger; F1 shows the keys,\n"
-    "Alt-F10 (or Esc F10) quits.\n"
+    "Alt-F10 quits (or Esc F10, Esc Esc 0).\n"
     "\n"
     "  -e, --eval EXPR  print the result of EXPR as the result line shows it (also\n"
     "                   --eval=EXPR); -e - reads one expression per line from\n"
@@ -29,8 +30,8 @@ const char* const HELP =
     "  numbers   DIGITS[.DIGITS][@BASE], the base from 2 to 36 (default 10), or\n"
     "            0x, 0o, 0b before the digits for 16, 8, 2; a sign before the\n"
     "            digits belongs to the number (-2 ^ 2 is 4)\n"
-    "  operators ^ and $ (A $ B is the B-th root of A), grouping to the right;\n"
-    "            then * and /; then + and -, grouping to the left\n"
+    "  operators ^ and $ (A $ B is the B-th root of A) first, grouping to the\n"
+    "            right; then * and /; then + and -, grouping to the left\n"
     "  ( )       group; -( ) negates; inv X (or inv(X), inv4) is 1/X\n"
     "  @R        the bases of the result, printed on one line (default: the base\n"
     "            of the first number, 10 after a prefix)\n"
@@ -49,6 +50,11 @@ const char* const HELP =
     "  tervan -e '255 = @2 @8 @16'       11111111 377 FF\n"
     "\n"
     "The manual page tervan(1) describes the keys and the expressions.\n";
+
+const char* const VERSION =
+    "tervan 1.00\n"
+    "Copyright (c) 2026 The Tervan developers\n"
+    "Licence: MIT (Expat), free to use, copy, change and pass on; no warranty.\n";
 
 namespace {
 

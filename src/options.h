@@ -19,6 +19,8 @@ struct OPTIONS {
 extern const char* const USAGE;
 // The synopsis and what every option does, for --help.
 extern const char* const HELP;
+// The version and the licence, for --version.
+extern const char* const VERSION;
 
 OPTIONS ParseOptions(int argc, const char* const* argv);
 

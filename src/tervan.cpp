@@ -9,6 +9,7 @@
 #include <string>
 
 #include "keys/bases.h"
+#include "keys/copyout.h"
 #include "keys/edit.h"
 #include "keys/operators.h"
 #include "keys/paste.h"
@@ -18,6 +19,7 @@
 #include "options.h"
 #include "platform/backend.h"
 #include "platform/console.h"
+#include "platform/escprefix.h"
 #include "platform/keyboard.h"
 #include "term/terminal.h"
 #include "screen/mainscreen.h"
@@ -34,55 +36,8 @@ bool IsDigitKey(uint8_t b) {
 char EqualSignStatus(const CALC_STATE& state) { return HasFlag(state, OP_1, EQUAL_SIGN_DISPLAY) ? 1 : 0; }
 
 // Escs typed just before the current key in the main loop, where Esc has no
-// command of its own. They give people a way to the keys that desktops and
-// terminals often take for themselves: Esc then a function key is Alt with
-// it, Esc Esc then a function key is Ctrl with it. A digit 1..9 or 0 stands
-// for F1..F10 and takes one Esc of its own: Esc 7 is F7, Esc Esc 7 Alt-F7,
-// Esc Esc Esc 7 Ctrl-F7. An s (or S) after the Escs holds Shift for the key
-// after it: Esc s 9 is Shift-F9, Esc Esc s 7 Alt+Shift-F7. (A terminal's own
-// fast ESC prefix is Alt already.) The prefix holds for a second after its
-// last key; a key after that is itself.
-struct ESC_PREFIX {
-    int count = 0;  // Escs typed, up to MAX_ESC_PREFIX
-    bool shift = false;
-    int64_t last_ms = 0;  // when its last key came
-};
+// command of its own (see escprefix.h).
 ESC_PREFIX esc;
-
-constexpr int MAX_ESC_PREFIX = 3;
-constexpr int64_t ESC_PREFIX_MS = 1000;
-
-enum FKEY_FORM : int16_t { FORM_PLAIN, FORM_ALT, FORM_CTRL };
-
-// The scan code of function key n (0 for F1) in a form; Shift without Ctrl
-// or Alt has codes of its own, with them it is only in the shift state.
-int16_t FunctionScan(int n, int16_t form, bool shift) {
-    if (form == FORM_ALT) return static_cast<int16_t>(aF1 + n);
-    if (form == FORM_CTRL) return static_cast<int16_t>(cF1 + n);
-    return static_cast<int16_t>((shift ? sF1 : F1) + n);
-}
-
-// The scan code of a function key (alone or with Shift) under the Esc prefix.
-int16_t PrefixedScan(int16_t scan, int prefix) {
-    int n = 0;
-    if (scan >= F1 && scan <= F10) n = scan - F1;
-    else if (scan >= sF1 && scan <= sF10) n = scan - sF1;  // the Shift bit stays in the shift state
-    else return scan;
-    return FunctionScan(n, prefix == 1 ? FORM_ALT : FORM_CTRL, false);
-}
-
-// Read the extended key under the Esc prefix, or a digit that stands for a
-// function key; other keys are themselves.
-void ApplyEscPrefix(CALC_STATE& state, int prefix, bool shift) {
-    if (shift) HoldShift();
-    if (state.main_byte == 0) {
-        state.aux_byte = PrefixedScan(state.aux_byte, prefix);
-    } else if (state.main_byte >= '0' && state.main_byte <= '9') {
-        int n = state.main_byte == '0' ? 9 : state.main_byte - '1';
-        state.aux_byte = FunctionScan(n, static_cast<int16_t>(prefix - 1), shift);
-        state.main_byte = 0;
-    }
-}
 
 }  // namespace
 
@@ -92,6 +47,8 @@ HANDLER ByteHandler(uint8_t main_byte) {
     case TAB_CHAR: case '.': return SwitchField;
     case ENTER_CHAR: return EnterKey;  // also Ctrl-M, the Ctrl byte of MUL
     case '=': return CalculateKey;
+    case CTRL_C: case CTRL_Q: case CTRL_X: return QuitHint;
+    case CTRL_Y: return CopyOut;
     default: break;
     }
     if (OperatorOfKey(static_cast<char>(main_byte)) != nullptr) return OperatorKey;
@@ -118,6 +75,7 @@ HANDLER ScanHandler(int16_t aux_byte) {
     case DnArr: return DownKey;
     case Ins: return InsKey;
     case Del: return DelKey;
+    case cIns: return CopyOut;
     case sF2: return BinAll;
     case sF3: return CopyOther;
     case sF4: return CoorDisp;
@@ -152,21 +110,15 @@ void HandleKey(CALC_STATE& state) {
     if (InputEnded()) return;
     ClearMessage();
     if (state.main_byte == 0) state.aux_byte = GetKeyByte();
-    int64_t now = CurrentBackend().NowMs();
-    int prefix = now - esc.last_ms <= ESC_PREFIX_MS ? esc.count : 0;
-    bool shift = prefix > 0 && esc.shift;
-    esc = ESC_PREFIX{0, false, esc.last_ms};
-    if (state.main_byte == ESC_CHAR) {
-        esc = ESC_PREFIX{prefix < MAX_ESC_PREFIX ? prefix + 1 : MAX_ESC_PREFIX, shift, now};
-        return;
-    }
-    if (prefix > 0 && !shift && (state.main_byte == 's' || state.main_byte == 'S')) {
-        esc = ESC_PREFIX{prefix, true, now};
-        return;
-    }
-    if (prefix > 0) ApplyEscPrefix(state, prefix, shift);
-    state.key_shift = ShiftState();
-    state.key_make = LastMakeCode();
+    uint8_t scan = state.main_byte == 0 ? static_cast<uint8_t>(state.aux_byte) : 0;
+    PREFIXED prefixed = ApplyEscPrefix(esc, PC_KEY{state.main_byte, scan, ShiftState(), LastMakeCode()},
+                                       CurrentBackend().NowMs());
+    if (prefixed.taken) return;
+    const PC_KEY& key = prefixed.key;
+    state.main_byte = key.ch;
+    if (key.ch == 0) state.aux_byte = key.scan;
+    state.key_shift = key.shift;
+    state.key_make = key.make;
     HANDLER handler = state.main_byte == 0 ? ScanHandler(state.aux_byte) : ByteHandler(state.main_byte);
     if (handler != nullptr) handler(state);
 }
@@ -179,6 +131,8 @@ void MainLoop(CALC_STATE& state, const LOOP_HOOK& after_refresh) {
         if (InputEnded()) return;
     }
 }
+
+void QuitHint(CALC_STATE&) { ShowMessage(QUIT_HINT); }
 
 void Quit(CALC_STATE& state) {
     ClrScr();
@@ -203,7 +157,7 @@ int TervanMain(int argc, char** argv) {
     case SHOW_HELP:
         return PrintOrFail(HELP, "the help");
     case SHOW_VERSION:
-        return PrintOrFail("tervan 1.00\n", "the version");
+        return PrintOrFail(VERSION, "the version");
     case USAGE_ERROR:
         std::fprintf(stderr, "tervan: %s\n", options.error.c_str());
         std::fputs(USAGE, stderr);

@@ -24,6 +24,8 @@ void HandleKey(CALC_STATE& state);
 using LOOP_HOOK = std::function<bool(const CALC_STATE& state)>;
 void MainLoop(CALC_STATE& state, const LOOP_HOOK& after_refresh = nullptr);
 
+// Ctrl-C, Ctrl-Q and Ctrl-X, where other programs quit: say how to quit.
+void QuitHint(CALC_STATE& state);
 void Quit(CALC_STATE& state);  // Alt-F10
 
 // Run what the command line asks for: the calculator in the terminal, a

@@ -102,7 +102,7 @@ const std::vector<REPLAY_ROW> REPLAY_ROWS = {
     {"st", FAMILY_ST, "F1 (xterm's form) Esc F8", {"\x1bOP", "\x1b", "\x1b[19~"}, {.base = {16, 10, 10}}},
 
     // alacritty (TERM alacritty): its keypad Enter sends LF.
-    {"alacritty", FAMILY_ALACRITTY, "2 + 3 keypad-Enter", {"2", "+", "3", "\n"},
+    {"alacritty", FAMILY_XTERM, "2 + 3 keypad-Enter", {"2", "+", "3", "\n"},
      {.integ = {2, 3, 5}, .operation = ADD, .line = OP_2}},
 
     // mlterm (TERM xterm) tells Ctrl+M from Enter by itself: Ctrl+M multiplies.

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/keyboard.h"
+
 #include "harness.h"
 #include "number/state.h"
 #include "platform/bios.h"
@@ -20,14 +22,17 @@ constexpr int64_t TICK_MS = 100;
 class TickingClock : public Backend {
 public:
     explicit TickingClock(HeadlessBackend& inner) : inner_(inner) {}
-    bool after_notice = false;
+    // The last this many script keys arrive only once the notice shows.
+    size_t after_notice = 0;
     int polls = 0;
     uint8_t equal_with_notice = 0;  // the "=" cell when the notice was first shown
 
-    PC_KEY WaitKey() override { return inner_.WaitKey(); }
-    bool PollKey(PC_KEY& key) override {
+    TYPED_KEY WaitKey() override { return inner_.WaitKey(); }
+    bool KeyWaiting() override { return inner_.KeyWaiting(); }
+    bool TooSmall() override { return inner_.TooSmall(); }
+    bool PollKey(TYPED_KEY& key) override {
         ++polls;
-        if (after_notice && CellAt(1, 25).ch != 'C') return false;
+        if (inner_.keys.size() <= after_notice && CellAt(1, 25).ch != 'C') return false;
         return inner_.PollKey(key);
     }
     void Present() override {
@@ -35,7 +40,7 @@ public:
         inner_.Present();
     }
     void SetCursorShape(int first_line, int last_line) override { inner_.SetCursorShape(first_line, last_line); }
-    void Sound(int hz) override { inner_.Sound(hz); }
+    void Sound(int hz, bool keys_waiting) override { inner_.Sound(hz, keys_waiting); }
     void Delay(int ms) override { inner_.Delay(ms); }
     void NoSound() override { inner_.NoSound(); }
     bool InputEnded() override { return inner_.InputEnded(); }
@@ -58,9 +63,27 @@ protected:
     void CalculateWhileTyping(const std::string& calculation, const std::string& during, bool after_notice) {
         h.Type(calculation);
         for (char c : during) h.Press(Key(c));
-        h.backend.typed_ahead = static_cast<int>(calculation.size() + during.size());
+        RunAllTyped(after_notice ? during.size() : 0);
+    }
+    // Run the script as typed ahead, its last after_notice keys arriving
+    // once the notice shows.
+    void RunAllTyped(size_t after_notice) {
+        h.backend.typed_ahead = static_cast<int>(h.backend.keys.size());
         clock.after_notice = after_notice;
         h.Run();
+    }
+    // The power, pgdn ignored keys and a paste typed with it (or the paste
+    // only once the notice shows), then Esc.
+    void EscCancelsBehind(int pgdn, bool paste_before) {
+        h.Type(WORST_POWER);
+        for (int i = 0; i < pgdn; ++i) h.Press(Ext(PgDn));
+        h.Paste("5");
+        h.Type("\x1b");
+        RunAllTyped(paste_before ? 1 : 2);
+        EXPECT_EQ(h.state.integ[RES], 0) << "cancelled";
+        EXPECT_FALSE(HasFlag(h.state, OP_1, EQUAL_SIGN_DISPLAY));
+        EXPECT_EQ(h.state.integ[OP_2], pgdn < HELD_KEYS ? 5 : 2147483647) << "the paste comes afterwards, if held";
+        EXPECT_TRUE(h.backend.keys.empty());
     }
     void ExpectCancelled() {
         EXPECT_EQ(h.Trimmed(25), "Calculation cancelled");
@@ -95,6 +118,45 @@ TEST_F(Cancel, OtherKeysTypedMeanwhileRunAfterwardsInOrderAndTheEscIsTaken) {
     EXPECT_EQ(h.state.operation, SUB) << "* then -";
     EXPECT_EQ(h.state.line, OP_2) << "each operator switched the line";
     EXPECT_TRUE(h.backend.keys.empty());
+}
+
+// A paste held with the keys typed meanwhile, before or after the notice,
+// or more keys than are held (the rest is lost), leave Esc its cancel.
+TEST_F(Cancel, EscCancelsBehindAPasteTypedAfterTheNotice) { EscCancelsBehind(0, false); }
+TEST_F(Cancel, EscCancelsBehindAPasteTypedBeforeTheNotice) { EscCancelsBehind(0, true); }
+TEST_F(Cancel, EscCancelsBehindMoreKeysThanAreHeld) { EscCancelsBehind(HELD_KEYS + 10, true); }
+
+// Shift-F6 repeating ctrl-F3 over a long power: cancelling drops what the
+// repetition still had to give, so that nothing more is calculated.
+TEST_F(Cancel, CancellingDropsTheRestOfARepetition) {
+    h.Type("8388608+0=").Press({Ext(UpArr), Ext(F9)}).Type("1.00000001^").Run();
+    h.Press(Ext(sF6)).Type("20").Press({EnterPress(), Ext(cF3)}).Type("\x1b");
+    RunAllTyped(1);
+    EXPECT_EQ(h.Trimmed(25), "Calculation cancelled");
+    EXPECT_EQ(h.state.integ[RES], 8388608) << "no calculation after the cancelled one";
+    EXPECT_EQ(TypeAheadCount(), 0);
+}
+
+// Keys typed during it while the window is too small are dropped, as
+// anywhere else; a quit key cancels it and ends the program.
+TEST_F(Cancel, KeysTypedInATooSmallWindowAreDropped) {
+    h.Type(WORST_POWER);
+    h.backend.small_from = static_cast<int>(h.backend.keys.size());
+    h.Press(Ext(F9));
+    h.backend.small_to = h.backend.small_from + 1;
+    h.Type("\x1b");
+    RunAllTyped(2);
+    ExpectCancelled();
+}
+
+TEST_F(Cancel, AQuitKeyInATooSmallWindowCancelsAndEnds) {
+    h.Type(WORST_POWER);
+    h.backend.small_from = static_cast<int>(h.backend.keys.size());
+    h.Press(Ext(aF10, SHIFT_ALT));
+    h.backend.small_to = h.backend.small_from + 1;
+    RunAllTyped(1);
+    ExpectCancelled();
+    EXPECT_TRUE(InputEnded());
 }
 
 TEST_F(Cancel, KeysTypedBeforeTheNoticeDoNotCancel) {

@@ -8,6 +8,7 @@
 
 #include "harness.h"
 #include "keys/bases.h"
+#include "keys/copyout.h"
 #include "keys/edit.h"
 #include "keys/operators.h"
 #include "keys/paste.h"
@@ -25,6 +26,8 @@ std::map<int, HANDLER> ExpectedBytes() {
     map[46] = SwitchField;
     map[13] = EnterKey;
     map[61] = CalculateKey;
+    for (int b : {3, 17, 24}) map[b] = QuitHint;  // Ctrl-C, Ctrl-Q, Ctrl-X
+    map[25] = CopyOut;                            // Ctrl-Y
     for (int b = '0'; b <= '9'; ++b) map[b] = DigitEntry;
     for (int b = 'A'; b <= 'Z'; ++b) map[b] = DigitEntry;
     for (int b = 'a'; b <= 'z'; ++b) map[b] = DigitEntry;
@@ -40,7 +43,8 @@ std::map<int, HANDLER> ExpectedScans() {
             {sF4, CoorDisp},        {sF5, ChngBasAll},  {sF6, RepeatCmd},   {sF7, RotBDHAll},
             {sF8, HexAll},          {sF9, ClrAll},      {sF10, DecAll},     {cF3, CopyAndCalculate},
             {cF4, SignDisp},        {cF5, AltrBasCur},  {cF7, RotFulCur},   {aF5, AltrBasAll},
-            {aF7, RotFulAll},       {aF10, Quit},       {alt1, InvertKey},  {PASTE, PasteKey}};
+            {aF7, RotFulAll},       {aF10, Quit},       {alt1, InvertKey},  {PASTE, PasteKey},
+            {cIns, CopyOut}};
 }
 
 TEST(Dispatch, EveryByteReachesItsHandlerOrNone) {
@@ -70,7 +74,7 @@ bool SameState(CALC_STATE a, const CALC_STATE& b) {
 }
 
 TEST(Dispatch, UnmappedKeysLeaveNoTrace) {
-    const PC_KEY keys[] = {Key(27),         Key('!'),        Key(3),          Key(static_cast<char>(0x80)),
+    const PC_KEY keys[] = {Key(27),         Key('!'),        Key(26),         Key(static_cast<char>(0x80)),
                            Key(static_cast<char>(0xE9)),     Ext(PgDn),       Ext(PgUp),
                            Ext(sF1),        Ext(cF1),        Ext(cF2),        Ext(cF6),
                            Ext(cF8),        Ext(cF10),       Ext(aF1),        Ext(aF6),
@@ -103,6 +107,23 @@ TEST(Dispatch, AltF10ClearsTheScreenAndQuitsWithoutAnotherRefresh) {
     EXPECT_TRUE(h.Quit());
     for (int y = 1; y <= 25; ++y) EXPECT_EQ(h.Trimmed(y), "") << "row " << y;
     EXPECT_EQ(h.backend.keys.size(), 3u);  // nothing read after the quit
+}
+
+// Where other programs quit, the message row says how to quit here; nothing
+// else changes, there is no beep, and the next key clears the message.
+TEST(Dispatch, CtrlCQAndXSayHowToQuit) {
+    for (char key : {'\x03', '\x11', '\x18'}) {
+        Harness h;
+        h.Type("12+").Run();
+        CALC_STATE before = h.state;
+        h.Type(std::string(1, key)).Run();
+        EXPECT_EQ(h.Trimmed(25), QUIT_HINT) << int(key);
+        EXPECT_TRUE(SameState(before, h.state)) << int(key);
+        EXPECT_FALSE(h.Quit());
+        EXPECT_EQ(h.backend.sounds, 0);
+        h.Press(Ext(PgDn)).Run();
+        EXPECT_EQ(h.Trimmed(25), "") << int(key);
+    }
 }
 
 TEST(Dispatch, StartUpState) {

@@ -312,10 +312,12 @@ const KEY_ROW CHAR_ROWS[] = {
     {"tmux Esc then S-F7 glued", "\x1b\x1b[18;2~", Scan(aF7, A | S)},
     {"screen Esc then F5", "\x1b\x1b[15~", Scan(aF5, A)},
     {"screen Esc then Enter", "\x1b\r", Scan(28, A)},
-    // alacritty's keypad Enter is LF; elsewhere LF is Ctrl-J.
-    {"alacritty keypad Enter", "\n", ENTER, FAMILY_ALACRITTY},
-    {"xterm Ctrl-J", "\n", Chr(10)},
-    {"tmux Ctrl-J", "\n", Chr(10), FAMILY_MULTIPLEXER},
+    // LF (alacritty's keypad Enter, tmux's with Num Lock off) is Enter whatever TERM says;
+    // a Ctrl-J told apart by modifyOtherKeys or kitty's protocol stays Ctrl-J (below).
+    {"alacritty keypad Enter", "\n", ENTER},
+    {"tmux keypad Enter", "\n", ENTER, FAMILY_MULTIPLEXER},
+    {"linux LF", "\n", ENTER, FAMILY_LINUX},
+    {"Alt-LF", "\x1b\n", Scan(28, A)},
     // st: its Delete is kitty's F1; its F1 and Ctrl-F1 are xterm's.
     {"st Delete", "\x1b[P", Scan(Del), FAMILY_ST},
     {"st F1", "\x1bOP", Scan(F1), FAMILY_ST},
@@ -525,7 +527,7 @@ TEST(KeyDecode, EveryPrefixOfASequenceIsPartial) {
 TEST(KeyDecode, PlainBytesAreThemselves) {
     for (int b = 1; b < 0x7F; ++b) {
         if (b == 0x1B) continue;
-        PC_KEY expected = b == '\r' ? ENTER : Chr(b);
+        PC_KEY expected = b == '\r' || b == '\n' ? ENTER : Chr(b);
         std::string bytes(1, static_cast<char>(b));
         DECODED d = Decode(bytes, false);
         EXPECT_EQ(d.status, DECODE_KEY) << "byte " << b;
@@ -678,7 +680,7 @@ struct HOSTILE_ROW {
 std::vector<HOSTILE_ROW> HostileRows() {
     const std::string text5000 = Repeat("A", 5000);
     const std::string text300 = Repeat("A", 300);
-    RESULT cut_paste{DECODE_PASTE, {}, Repeat("1;", 64), true};
+    RESULT cut_paste{DECODE_PASTE, {}, Repeat("1;", PASTE_KEPT / 2), true};
     return {
         {"CSI with 999 parameters", "\x1b[" + Repeat("1;", 999) + "1~", DROP},
         {"CSI with 999 parameters and a key's final", "\x1b[" + Repeat("1;", 999) + "A", DROP},
@@ -745,6 +747,17 @@ TEST(KeyDecode, PastesAreOneResult) {
               std::vector<RESULT>{(RESULT{DECODE_PASTE, {}, exact, false})});
     EXPECT_EQ(Results("\x1b[200~" + exact + "!\x1b[201~", false),
               std::vector<RESULT>{(RESULT{DECODE_PASTE, {}, exact, true})});
+    // Blanks that do not fit are dropped where trimming would drop them: the
+    // text is cut only when it is longer than that once trimmed.
+    const std::string blanks = Repeat(" ", 127);
+    EXPECT_EQ(Results("\x1b[200~" + blanks + "4  \x1b[201~", false),
+              std::vector<RESULT>{(RESULT{DECODE_PASTE, {}, "4  ", false})});
+    EXPECT_EQ(Results("\x1b[200~\t3" + blanks + "\x1b[201~", false),
+              std::vector<RESULT>{(RESULT{DECODE_PASTE, {}, "\t3" + Repeat(" ", PASTE_KEPT - 2), false})});
+    EXPECT_EQ(Results("\x1b[200~" + blanks + exact + "\x1b[201~", false),
+              std::vector<RESULT>{(RESULT{DECODE_PASTE, {}, exact, false})});
+    EXPECT_EQ(Results("\x1b[200~3" + blanks + "4\x1b[201~", false),
+              std::vector<RESULT>{(RESULT{DECODE_PASTE, {}, "3" + Repeat(" ", PASTE_KEPT - 1), true})});
     // Only the closing sequence ends a paste: not the Esc wait, not an Esc.
     EXPECT_EQ(Results({"\x1b[200~12", "\x1b", "34"}, true), std::vector<RESULT>{OPEN});
     // The end marker alone is an unknown sequence.
@@ -954,7 +967,7 @@ TEST(KeyDecode, FamilyOfTerm) {
         {"screen.xterm-256color", FAMILY_MULTIPLEXER},
         {"st-256color", FAMILY_ST},             {"st", FAMILY_ST},                {"stterm-256color", FAMILY_ST},
         {"st52", FAMILY_XTERM},  // the Atari ST, not st
-        {"alacritty", FAMILY_ALACRITTY},        {"alacritty-direct", FAMILY_ALACRITTY},
+        {"alacritty", FAMILY_XTERM},
     };
     for (const ROW& row : rows) EXPECT_EQ(FamilyOfTerm(row.term), row.family) << row.term;
 }

@@ -11,6 +11,7 @@
 #include "harness.h"
 #include "oneshot.h"
 #include "options.h"
+#include "platform/keyboard.h"
 
 namespace {
 
@@ -348,6 +349,7 @@ TEST(Options, ParseTheCommandLine) {
     const ARGS_CASE cases[] = {
         {{}, RUN_CALCULATOR, {}, false, ""},
         {{"--help"}, SHOW_HELP, {}, false, ""},
+        {{"-h"}, SHOW_HELP, {}, false, ""},
         {{"--version"}, SHOW_VERSION, {}, false, ""},
         {{"-e", "1+2"}, EVALUATE, {"1+2"}, false, ""},
         {{"--eval", "1", "--lower", "-e", "-", "--eval=2"}, EVALUATE, {"1", "-", "2"}, true, ""},
@@ -372,6 +374,9 @@ TEST(Options, ParseTheCommandLine) {
         EXPECT_EQ(o.lower, c.lower) << label;
     }
     EXPECT_NE(std::string(HELP).find("tervan(1)"), std::string::npos);
+    // The usage error and --help name the quit keys as the calculator's own hint does.
+    EXPECT_NE(std::string_view(HELP).find(QUIT_HINT), std::string::npos);
+    EXPECT_NE(std::string_view(USAGE).find(QUIT_HINT), std::string::npos);
 }
 
 // A run of RunOneShot with its standard input, output and error as strings.
@@ -414,6 +419,13 @@ TEST(RunOneShot, EachExpressionOneLineAndTheWorstStatus) {
               "tervan: cannot read '1 % 2': unknown operator '%' at column 3\n");
 
     EXPECT_EQ(RunWith({"1/0", "2"}, "").status, 1);
+
+    // Results and errors into one file keep their order.
+    std::FILE* both = std::tmpfile();
+    EXPECT_EQ(RunOneShot(std::vector<std::string>{"1", "1/0", "3", "4 +"}, UTF8, stdin, both, both), 2);
+    EXPECT_EQ(Contents(both),
+              "1\ntervan: Naughty. Trying to divide by zero, aren't we?\n3\n"
+              "tervan: cannot read '4 +': a number is missing after '+' at column 4\n");
 }
 
 TEST(RunOneShot, StandardInputOneExpressionPerLineBlankLinesSkipped) {
@@ -594,6 +606,155 @@ TEST(OneShotAgreesWithTheCalculator, SeededRandomCalculations) {
         if (expected.status != EVAL_OK) ++compared_errors;
     }
     EXPECT_GT(compared_errors, 10) << "the cases must reach the error messages too";
+}
+
+// Chains typed on the screen: each step puts the result so far into an
+// operand line with ctrl-F3 (into OP_1 for "E op c", into OP_2 for
+// "b op E"), or into both with F3 and shift-F3 for "E op E". The copy keeps
+// the line's sign, so the line is given the sign first: a placeholder 1,
+// negated with F6 when the result (or "-(E)") is negative.
+class ChainTyper {
+public:
+    explicit ChainTyper(int result_base) {
+        GoTo(RES);
+        h_.Press(Ext(F5)).Type(std::to_string(result_base)).Press(EnterPress());
+    }
+
+    Harness& screen() { return h_; }
+
+    void GoTo(LINE to) {
+        h_.Run();
+        while (h_.state.line < to) h_.Press(Ext(DnArr)).Run();
+        while (h_.state.line > to) h_.Press(Ext(UpArr)).Run();
+    }
+
+    // Clear the current line and type the operand.
+    void TypeInto(LINE l, const OPERAND& op) {
+        GoTo(l);
+        h_.Press(Ext(F9));
+        TypeOperand(h_, op);
+    }
+
+    // Give the current line the sign a copy into it should have.
+    void PrepareSign(SIGN sign) {
+        h_.Press(Ext(F9)).Type("1");
+        if (sign == NEG) h_.Press(Ext(F6));
+    }
+
+    SIGN ResultSign() {
+        h_.Run();
+        return h_.state.num_sign[RES];
+    }
+    int32_t ResultInteger() {
+        h_.Run();
+        return h_.state.integ[RES];
+    }
+
+private:
+    Harness h_;
+};
+
+// An expression's text and the precedence of its last operation (4: a
+// number or a parenthesis).
+struct CHAIN_TEXT {
+    std::string text;
+    int level;
+};
+
+int LevelOf(char op) { return op == '^' || op == '$' ? 3 : (op == '*' || op == '/') ? 2 : 1; }
+bool RightGrouping(char op) { return op == '^' || op == '$'; }
+
+// The expression as an operand of op on the given side, in parentheses
+// only where precedence and grouping need them.
+std::string AsOperand(const CHAIN_TEXT& e, char op, bool left) {
+    const int level = LevelOf(op);
+    const bool needs = e.level < level || (e.level == level && RightGrouping(op) == left);
+    return needs ? "(" + e.text + ")" : e.text;
+}
+
+enum STEP_FORM : int16_t { EXTEND_LEFT, EXTEND_RIGHT, SQUARE };
+
+TEST(OneShotAgreesWithTheCalculator, SeededRandomChains) {
+    constexpr int CHAINS = 300;
+    const char OPERATORS[] = {'+', '-', '*', '/', '^', '$'};
+    CaseMaker make(20261225);
+    int compared_errors = 0;
+    int long_chains = 0;
+    int forms_seen[3] = {0, 0, 0};
+    for (int n = 0; n < CHAINS; ++n) {
+        const int result_base = make.Base();
+        const std::string bases = " = @" + std::to_string(result_base);
+        ChainTyper typer(result_base);
+        Harness& h = typer.screen();
+
+        char op = OPERATORS[make.Below(6)];
+        const bool small = op == '^' || op == '$';  // powers repeat a multiplication per unit
+        OPERAND a = make.Operand(0x7FFFFFFF);
+        OPERAND b = make.Operand(small ? 40 : 0x7FFFFFFF);
+        typer.TypeInto(OP_1, a);
+        EVAL_RESULT expected = Shown(h.Run());
+        if (expected.status == EVAL_OK) {
+            typer.GoTo(OP_1);
+            h.Press(Key(op));
+            typer.TypeInto(OP_2, b);
+            expected = Shown(h.Run());
+        }
+        if (expected.status == EVAL_OK) expected = Shown(h.Type("=").Run());
+        CHAIN_TEXT chain{AsOperand({Written(a), 4}, op, true) + " " + op + " " + AsOperand({Written(b), 4}, op, false),
+                         LevelOf(op)};
+        int steps = 1;
+        for (;;) {
+            SCOPED_TRACE(chain.text + bases);
+            EVAL_RESULT got = Evaluate(chain.text + bases, UTF8);
+            ASSERT_EQ(got.status, expected.status);
+            ASSERT_EQ(got.text, expected.text);
+            if (expected.status != EVAL_OK) ++compared_errors;
+            if (expected.status != EVAL_OK || steps == 5 || make.Below(5) == 0) break;
+
+            ++steps;
+            op = OPERATORS[make.Below(6)];
+            const bool negate = make.Below(4) == 0;
+            CHAIN_TEXT used = negate ? CHAIN_TEXT{"-(" + chain.text + ")", 4} : chain;
+            const SIGN sign = negate ? Negated(typer.ResultSign()) : typer.ResultSign();
+            auto form = static_cast<STEP_FORM>(make.Below(8) == 0 ? SQUARE : make.Below(2));
+            // A result used as an exponent must be small.
+            if (form == SQUARE && used.text.size() > 80) form = EXTEND_RIGHT;
+            if (RightGrouping(op) && form != EXTEND_LEFT && typer.ResultInteger() > 40) form = EXTEND_LEFT;
+            ++forms_seen[form];
+            if (form == EXTEND_LEFT) {
+                const OPERAND c = make.Operand(RightGrouping(op) ? 40 : 0x7FFFFFFF);
+                chain = {AsOperand(used, op, true) + " " + op + " " + Written(c), LevelOf(op)};
+                typer.TypeInto(OP_2, c);
+                if (expected = Shown(h.Run()); expected.status != EVAL_OK) continue;  // its inversion failed
+                h.Press(Key(op));  // from OP_2 the current line becomes OP_1
+                typer.GoTo(OP_1);
+                typer.PrepareSign(sign);
+                h.Press(Ext(cF3));
+            } else if (form == EXTEND_RIGHT) {
+                const OPERAND c = make.Operand(0x7FFFFFFF);
+                chain = {Written(c) + " " + op + " " + AsOperand(used, op, false), LevelOf(op)};
+                typer.TypeInto(OP_1, c);
+                if (expected = Shown(h.Run()); expected.status != EVAL_OK) continue;
+                h.Press(Key(op));  // from OP_1 the current line becomes OP_2
+                typer.GoTo(OP_2);
+                typer.PrepareSign(sign);
+                h.Press(Ext(cF3));
+            } else {
+                typer.GoTo(OP_1);
+                typer.PrepareSign(sign);
+                h.Press(Ext(F3)).Press(Key(op));
+                typer.GoTo(OP_2);
+                typer.PrepareSign(sign);
+                h.Press(Ext(sF3)).Type("=");
+                chain = {AsOperand(used, op, true) + " " + op + " " + AsOperand(used, op, false), LevelOf(op)};
+            }
+            expected = Shown(h.Run());
+        }
+        if (steps == 5) ++long_chains;
+    }
+    EXPECT_GT(compared_errors, 10) << "the chains must reach the error messages too";
+    EXPECT_GT(long_chains, 10) << "chains of five operations";
+    for (int seen : forms_seen) EXPECT_GT(seen, 10) << "every way of chaining";
 }
 
 }  // namespace

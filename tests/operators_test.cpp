@@ -397,8 +397,10 @@ public:
     explicit PresentSpy(HeadlessBackend& inner) : inner_(inner) {}
     std::vector<std::string> shown;
 
-    PC_KEY WaitKey() override { return inner_.WaitKey(); }
-    bool PollKey(PC_KEY& key) override { return inner_.PollKey(key); }
+    TYPED_KEY WaitKey() override { return inner_.WaitKey(); }
+    bool PollKey(TYPED_KEY& key) override { return inner_.PollKey(key); }
+    bool KeyWaiting() override { return inner_.KeyWaiting(); }
+    bool TooSmall() override { return inner_.TooSmall(); }
     void Present() override {
         std::string row;
         for (int x = 1; x <= SCREEN_COLS; ++x) row += static_cast<char>(CellAt(x, 25).ch);
@@ -406,7 +408,7 @@ public:
         shown.push_back(row);
     }
     void SetCursorShape(int first_line, int last_line) override { inner_.SetCursorShape(first_line, last_line); }
-    void Sound(int hz) override { inner_.Sound(hz); }
+    void Sound(int hz, bool keys_waiting) override { inner_.Sound(hz, keys_waiting); }
     void Delay(int ms) override { inner_.Delay(ms); }
     void NoSound() override { inner_.NoSound(); }
     int64_t NowMs() override { return inner_.NowMs(); }

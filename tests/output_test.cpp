@@ -60,7 +60,7 @@ TEST(HeldOutput, KeysTypedOneAtATimeAreEachShown) {
     EXPECT_EQ(h.backend.presents, 4) << "before each key and after the last";
 }
 
-TEST(HeldOutput, EveryRefusedKeyBeepsAndTheirWaitsShowProgress) {
+TEST(HeldOutput, EveryRefusedKeyBeepsButWaitsOnlyWhenNoTypedKeyFollows) {
     Harness h;
     h.backend.presents = 0;
     h.Type("ZZZZ");  // not digits of base 10
@@ -68,11 +68,27 @@ TEST(HeldOutput, EveryRefusedKeyBeepsAndTheirWaitsShowProgress) {
     h.Run();
     WaitForNextKey(h);
     EXPECT_EQ(h.backend.sounds, 4);
-    EXPECT_EQ(h.backend.delayed_ms, 4 * 70);
-    // 70 ms per beep: each wait has held the screen back long enough, so it
-    // is shown before each later key; the last bell finds no key waiting.
-    EXPECT_EQ(h.backend.presents, 3 + 1 + 1);
+    EXPECT_EQ(h.backend.delayed_ms, 70) << "only the last beep finds no key waiting";
+    EXPECT_EQ(h.backend.presents, 1 + 1) << "with the last bell, and before the next key";
     EXPECT_EQ(h.Trimmed(25), "Illegal digit (Z); Allowed range for base 10 is 0 to 9");
+}
+
+TEST(HeldOutput, AQuitKeyBehindABacklogOfRefusedKeysActsAtOnce) {
+    Harness h;
+    for (int i = 0; i < 300; ++i) h.Type("g");
+    h.Press(Ext(aF10, SHIFT_ALT));
+    h.backend.typed_ahead = 301;
+    h.Run();
+    EXPECT_TRUE(h.Quit());
+    EXPECT_EQ(h.backend.sounds, 300);
+    EXPECT_EQ(h.backend.delayed_ms, 0);
+}
+
+TEST(HeldOutput, TheRepeatersRefusedKeysKeepTheirWaits) {
+    Harness h;
+    h.Press(Ext(sF6)).Type("5").Press(EnterPress()).Type("Z").Run();
+    EXPECT_EQ(h.backend.sounds, 5);
+    EXPECT_EQ(h.backend.delayed_ms, 5 * 70);
 }
 
 TEST(HeldOutput, ABellWithNoKeyWaitingShowsTheScreen) {

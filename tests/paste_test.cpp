@@ -194,13 +194,38 @@ TEST(Paste, TheKeyRepeaterRepeatsAPaste) {
     EXPECT_EQ(h.backend.sounds, 0);
 }
 
-TEST(Paste, TheKeyboardKeepsTheFirstBytesAndMarksALongerPaste) {
-    KeyboardReset();
-    QueuePaste(std::string(200, 'x'), false);
-    QueuePaste("short", false);
+// The length rule is the trimmed text's, however many blanks surround it.
+TEST(Paste, OnlyTheTrimmedTextCountsForItsLength) {
+    const std::string blanks(60, ' ');
+    struct CASE {
+        std::string pasted;
+        const char* shown;  // "" when refused
+    };
+    const CASE cases[] = {
+        {blanks + "3" + blanks, "3.0"},
+        {std::string(127, ' ') + "4" + "  ", "4.0"},
+        {"\t" + std::string(5000, ' ') + "-" + std::string(99, '0') + "\r\n" + std::string(5000, ' '), "0.0"},
+        {blanks + std::string(101, '7') + blanks, ""},
+        {"8" + blanks + blanks + "9", ""},  // blanks inside: refused, however many
+    };
+    for (const CASE& c : cases) {
+        Harness h;
+        h.Type("11").Run();
+        h.Paste(c.pasted).Run();
+        bool refused = *c.shown == '\0';
+        EXPECT_EQ(Shown(h, 10), refused ? "11.0" : c.shown) << c.pasted.size();
+        EXPECT_EQ(h.Trimmed(25), refused ? NOT_IN_10 : "") << c.pasted.size();
+    }
+}
+
+// A paste key carries its text; one the program feeds back (the key
+// repeater) carries the last text read.
+TEST(Paste, APasteKeyCarriesItsTextAndAFedOneTheLastText) {
     HeadlessBackend backend;
     SetBackend(&backend);
-    backend.keys = {PC_KEY{0, SCAN_PASTE, 0, 0}, PC_KEY{0, SCAN_PASTE, 0, 0}, PC_KEY{0, SCAN_PASTE, 0, 0}};
+    KeyboardReset();
+    backend.keys = {PC_KEY{0, SCAN_PASTE, 0, 0}, PC_KEY{0, SCAN_PASTE, 0, 0}};
+    backend.pastes = {std::string(200, 'x'), "short"};
     EXPECT_EQ(GetKeyByte(), 0);
     EXPECT_EQ(GetKeyByte(), SCAN_PASTE);
     EXPECT_EQ(PastedText(), std::string(PASTE_KEPT, 'x'));
@@ -209,9 +234,10 @@ TEST(Paste, TheKeyboardKeepsTheFirstBytesAndMarksALongerPaste) {
     GetKeyByte();
     EXPECT_EQ(PastedText(), "short");
     EXPECT_FALSE(PasteOverflowed());
+    KbWrite(0, SCAN_PASTE);
     GetKeyByte();
     GetKeyByte();
-    EXPECT_EQ(PastedText(), "short") << "a paste key without a new text reads the last one again";
+    EXPECT_EQ(PastedText(), "short");
     SetBackend(nullptr);
     KeyboardReset();
     EXPECT_EQ(PastedText(), "");

@@ -198,9 +198,10 @@ TEST(Render, TooSmallWindowShowsTheNoticeBetweenWordsThenRedrawsAll) {
     EXPECT_TRUE(WindowTooSmall(23, 80));
     EXPECT_TRUE(WindowTooSmall(24, 79));
     EXPECT_FALSE(WindowTooSmall(24, 80));
-    EXPECT_EQ(Update(model, caps, shown, 3, 30, CURSOR_AT_MODEL, "\x1b[2 q"),
-              "\x1b[m\x1b[H\x1b[2JTervan needs a window of at\r\nleast 80 x 24; please enlarge\r\nit.")
-        << "three rows of 29 columns; the cursor shape waits";
+    EXPECT_EQ(Update(model, caps, shown, 4, 30, CURSOR_AT_MODEL, "\x1b[2 q"),
+              "\x1b[m\x1b[H\x1b[2JTervan needs a window of at\r\nleast 80 x 24; please enlarge\r\n"
+              "it. Alt-F10 quits (or Esc\r\nF10, Esc Esc 0).")
+        << "four rows of 29 columns, how to quit at the end; the cursor shape waits";
     EXPECT_EQ(Update(model, caps, shown, 1, 8), "\x1b[m\x1b[H\x1b[2JTervan") << "what fits one row";
     EXPECT_EQ(Update(model, caps, shown), "\x1b[m\x1b[H\x1b[2Jx\r") << "large again: drawn whole";
 }

@@ -15,8 +15,6 @@ static_assert(PASTE == SCAN_PASTE);
 
 namespace {
 
-constexpr size_t MAX_PASTE_CHARS = 100;
-
 // A pasted number split into its parts; the digits point into the paste.
 struct PASTED_NUMBER {
     bool negative;
@@ -24,11 +22,9 @@ struct PASTED_NUMBER {
     std::string_view fraction;  // the first eleven digits at most
 };
 
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+    while (!text.empty() && IsPasteBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsPasteBlank(text.back())) text.remove_suffix(1);
     return text;
 }
 
@@ -39,7 +35,6 @@ bool AllDigitsOf(std::string_view digits, int base) {
 // Read text as an optional sign, digits of base, optionally a point and
 // fraction digits, with at least one digit. False for anything else.
 bool ParseNumber(std::string_view text, int base, PASTED_NUMBER& number) {
-    if (text.size() > MAX_PASTE_CHARS) return false;
     number.negative = !text.empty() && text.front() == '-';
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
     size_t point = text.find('.');

@@ -3,6 +3,7 @@
 #include "number/convert.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <span>
 
@@ -87,11 +88,44 @@ const BASE_PLACES& PlacesOf(int base) {
     return table[static_cast<size_t>(base)];
 }
 
-// The low byte of a quotient truncated toward zero (the integer indefinite
-// for a NaN or a value outside 32 bits), as a signed 8-bit digit.
-int8_t QuotientDigit(EXTENDED quotient) {
-    return static_cast<int8_t>(static_cast<uint8_t>(static_cast<uint32_t>(TruncToInt32(quotient))));
+// A quotient's digit: the low byte of the quotient truncated toward zero
+// (the integer indefinite for a NaN or a value outside 32 bits), as a signed
+// 8-bit value, and that value in the extended format.
+struct QUOTIENT_DIGIT {
+    int8_t digit;
+    EXTENDED value;
+};
+
+QUOTIENT_DIGIT TruncatedDigit(EXTENDED quotient) {
+    const auto digit = static_cast<int8_t>(static_cast<uint8_t>(static_cast<uint32_t>(TruncToInt32(quotient))));
+    return {digit, static_cast<EXTENDED>(digit)};
 }
+
+#ifdef TERVAN_HARDWARE_EXTENDED
+// The same for the x87 without a change of rounding mode (a C++ cast to an
+// integer stores the control word, loads a truncating one and loads the old
+// one back, twice per digit) and without an integer stored and read back in
+// the chain from one digit to the next. For 0 <= q < 128, rint (FRNDINT,
+// in the default rounding to nearest) gives the nearest whole number n; the
+// digit is n, or one less when n lies above q. Its integer comes off the
+// chain: the digit plus 1.5 * 2^52 is exact as a double and holds the digit
+// in its low bits. A quotient in (-1, 0) truncates to 0; every other one,
+// NaNs among them, goes the general way.
+QUOTIENT_DIGIT QuotientDigit(EXTENDED quotient) {
+    if (quotient >= 0 && quotient < 128) {
+        static constexpr std::array<float, 2> UNITS = {0, 1};
+        const EXTENDED nearest = std::rint(quotient);
+        const EXTENDED value = nearest - UNITS[nearest > quotient ? 1 : 0];
+        const auto bits = std::bit_cast<uint64_t>(static_cast<double>(value + 0x1.8p52_ext));
+        return {static_cast<int8_t>(static_cast<uint8_t>(bits)), value};
+    }
+    if (quotient > -1 && quotient < 0) return {0, 0};
+    return TruncatedDigit(quotient);
+}
+#else
+// The software type truncates without a rounding mode.
+QUOTIENT_DIGIT QuotientDigit(EXTENDED quotient) { return TruncatedDigit(quotient); }
+#endif
 
 // value / base and value % base for every 32-bit value and base 2..36: one
 // multiplication by 2^64 / base rounded up, whose excess over the true
@@ -224,9 +258,10 @@ int32_t FromFracDecimal(EXTENDED fract, int out_base, DIGITS& out_fraction, int8
     // and itself again: every digit from there on is a 0.
     for (int out = 0; out < FRACT_DIGITS && fract != 0; ++out) {
         const auto k = static_cast<size_t>(out);
-        const int8_t out_dig = QuotientDigit(fract / places.divisor[k]);
+        const QUOTIENT_DIGIT quotient = QuotientDigit(fract / places.divisor[k]);
+        const int8_t out_dig = quotient.digit;
         // The remainder takes the digit as it came out of the division.
-        fract -= static_cast<EXTENDED>(out_dig) * places.value[k];
+        fract -= quotient.value * places.value[k];
         int digit = out_dig;
         if (digit < 0) {
             digit = 0;  // the remainder went just below zero: the rest are zeros

@@ -32,7 +32,11 @@ constexpr bool RowsFollowOper() {
 }
 static_assert(RowsFollowOper(), "OPERATORS is indexed by OPER");
 
-constexpr const OPERATOR_ROW& OperatorRow(OPER operation) { return OPERATORS[operation]; }
+// An operation outside the table (a corrupted state) is drawn as none.
+constexpr const OPERATOR_ROW& OperatorRow(OPER operation) {
+    const auto index = static_cast<size_t>(operation);
+    return index < OPERATORS.size() ? OPERATORS[index] : OPERATORS[NUL];
+}
 
 // The row whose key is c, or null; Ctrl bytes are not keys here.
 constexpr const OPERATOR_ROW* OperatorOfChar(char c) {

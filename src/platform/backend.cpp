@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "platform/bios.h"
 #include "platform/console.h"
+#include "platform/keyboard.h"
 
 namespace {
 Backend* current = nullptr;
@@ -19,6 +19,5 @@ Backend& CurrentBackend() {
 
 void PlatformReset() {
     ConsoleReset();
-    TypeAheadClear();
     KeyboardReset();
 }

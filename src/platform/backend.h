@@ -3,22 +3,34 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/keyboard.h"
 
 class Backend {
 public:
     virtual ~Backend() = default;
-    // Show the screen model unless keys are waiting, then wait for the next key.
-    virtual PC_KEY WaitKey() = 0;
+    // Show the screen model unless keys are waiting, then wait for the next
+    // key. The keyboard asks only once its own queues are empty.
+    virtual TYPED_KEY WaitKey() = 0;
     // A key already typed, without waiting; false when there is none.
-    virtual bool PollKey(PC_KEY& key) = 0;
+    virtual bool PollKey(TYPED_KEY& key) = 0;
+    // Whether a key is waiting in the backend's own input.
+    virtual bool KeyWaiting() = 0;
+    // Whether the window is too small to show the screen (only the quit keys
+    // work meanwhile).
+    virtual bool TooSmall() = 0;
     // Show the screen model now.
     virtual void Present() = 0;
     virtual void SetCursorShape(int first_line, int last_line) = 0;
-    virtual void Sound(int hz) = 0;
+    // The bell, with the screen as it is when an update is due (keys_waiting:
+    // whether any keys wait to be read).
+    virtual void Sound(int hz, bool keys_waiting) = 0;
     virtual void Delay(int ms) = 0;
     virtual void NoSound() = 0;
+    // Put text on the system clipboard, where the device has one it can
+    // reach; elsewhere nothing happens.
+    virtual void CopyToClipboard(std::string_view) {}
     // Monotonic milliseconds from an arbitrary start.
     virtual int64_t NowMs() = 0;
     // Whether input has ended: WaitKey then gives an empty key. A terminal
@@ -38,6 +50,6 @@ inline bool ScreenDue(bool key_waiting, int64_t now_ms, int64_t shown_ms) {
 void SetBackend(Backend* backend);
 Backend& CurrentBackend();
 
-// A fresh session of the platform layer: a blank screen model, an empty
-// type-ahead buffer, no key owed, held or pasted.
+// A fresh session of the platform layer: a blank screen model and a fresh
+// keyboard (no key queued, owed, held or pasted).
 void PlatformReset();

@@ -1,5 +1,5 @@
-// The keyboard: key bytes from the type-ahead buffer or the backend, the
-// shift state and make code of the last key, the text of pastes, and the
+// The keyboard: its one state (type-ahead buffer, held keys, last key and
+// paste, the small-window filter), key bytes from it, key names, and the
 // buffered line input.
 #include "platform/keyboard.h"
 
@@ -7,73 +7,84 @@
 #include <array>
 
 #include "platform/backend.h"
-#include "platform/bios.h"
 #include "platform/console.h"
+#include "platform/escprefix.h"
+#include "platform/ring.h"
 
 namespace {
 
-PC_KEY last{};
-bool scan_owed = false;
-
-struct PASTE_SLOT {
-    std::array<char, PASTE_KEPT> text;
-    uint8_t size;
-    bool overflow;
+// A key in the type-ahead buffer: typed at the terminal (moved in ahead of a
+// write), or put there by the program itself.
+struct QUEUED_KEY {
+    TYPED_KEY typed;
+    bool fed;
 };
 
-// Pastes handed over by the backend and not yet read, oldest first. Every
-// delivered paste key is read or sits in the type-ahead buffer, so a few
-// slots more than that buffer holds are always enough.
-constexpr int PASTE_SLOTS = TYPEAHEAD_SIZE + 1;
-std::array<PASTE_SLOT, PASTE_SLOTS> pending{};
-int pending_head = 0;
-int pending_count = 0;
-PASTE_SLOT current{};
+// Everything the keyboard knows between two reads.
+struct KEYBOARD {
+    RING<QUEUED_KEY, TYPEAHEAD_SIZE> typeahead;
+    // Keys taken from the backend while a calculation ran, oldest first: they
+    // come after the type-ahead buffer and before anything typed later.
+    RING<TYPED_KEY, HELD_KEYS> held;
+    TYPED_KEY last{};       // the key being read
+    bool scan_owed = false;  // GetKeyByte gave its 0 and owes its scan code
+    PASTE_TEXT pasted{};     // the text of the last paste key read
+    // A quit key came while the window was too small: nothing more is read.
+    bool quit = false;
+    ESC_PREFIX small_window{};  // the Escs typed while the window was too small
+};
 
-// A paste key was read: its text becomes the current one. With none
-// pending, the key was fed back by the program and reads the last text again.
-void TakePaste() {
-    if (pending_count == 0) return;
-    current = pending[pending_head];
-    pending_head = (pending_head + 1) % PASTE_SLOTS;
-    --pending_count;
-}
-
-// Keys taken from the backend while a calculation ran, oldest first: they
-// come after the type-ahead buffer and before anything typed later. At most
-// one paste among them, so that the paste slots suffice.
-constexpr int HELD_KEYS = 1024;
-std::array<PC_KEY, HELD_KEYS> held{};
-int held_head = 0;
-int held_count = 0;
-bool paste_held = false;
+KEYBOARD keyboard;
 
 bool IsPasteKey(const PC_KEY& key) { return key.ch == 0 && key.scan == SCAN_PASTE; }
 
-bool PopHeld(PC_KEY& key) {
-    if (held_count == 0) return false;
-    key = held[held_head];
-    held_head = (held_head + 1) % HELD_KEYS;
-    if (--held_count == 0) paste_held = false;
-    return true;
+// Whether a key taken from the backend goes on. While the window is too
+// small only the quit keys do, under the same Esc prefix as the main loop's,
+// and they end the reading; everything else is dropped unseen.
+bool Admitted(const TYPED_KEY& typed) {
+    Backend& backend = CurrentBackend();
+    if (!backend.TooSmall()) {
+        keyboard.small_window = ESC_PREFIX{};
+        return true;
+    }
+    PREFIXED prefixed = ApplyEscPrefix(keyboard.small_window, typed.key, backend.NowMs());
+    if (!prefixed.taken && IsQuitKey(prefixed.key)) keyboard.quit = true;
+    return false;
 }
 
-// A key the backend has already, where the held keys have room for it.
-bool PollForHolding(PC_KEY& key) {
-    return held_count < HELD_KEYS && !paste_held && CurrentBackend().PollKey(key);
+// A key already typed, without waiting: a held one first, then the backend's.
+bool PollTyped(TYPED_KEY& typed) {
+    if (keyboard.held.Pop(typed)) return true;
+    while (!keyboard.quit && CurrentBackend().PollKey(typed)) {
+        if (Admitted(typed)) return true;
+    }
+    return false;
 }
 
-void Hold(const PC_KEY& key) {
-    held[(held_head + held_count) % HELD_KEYS] = key;
-    ++held_count;
-    paste_held = paste_held || IsPasteKey(key);
+// Take the keys the backend has, holding them (those beyond HELD_KEYS are
+// lost); true at once, the cancel key taken away, when one comes and
+// looking_for_cancel.
+bool HoldFromBackend(bool looking_for_cancel) {
+    TYPED_KEY typed{};
+    while (!keyboard.quit && CurrentBackend().PollKey(typed)) {
+        if (!Admitted(typed)) continue;
+        if (looking_for_cancel && (typed.key.ch == ESC_CHAR || typed.key.ch == 3)) return true;  // Esc, Ctrl-C
+        keyboard.held.Push(typed);
+    }
+    return keyboard.quit;
 }
 
-PC_KEY NextTypedKey() {
-    PC_KEY key{};
-    if (TypeAheadPop(key)) return key;
-    if (PopHeld(key)) return key;
-    return CurrentBackend().WaitKey();
+TYPED_KEY NextTypedKey() {
+    QUEUED_KEY queued{};
+    if (keyboard.typeahead.Pop(queued)) return queued.typed;
+    TYPED_KEY typed{};
+    if (keyboard.held.Pop(typed)) return typed;
+    Backend& backend = CurrentBackend();
+    while (!keyboard.quit) {
+        typed = backend.WaitKey();
+        if (backend.InputEnded() || Admitted(typed)) return typed;
+    }
+    return TYPED_KEY{};
 }
 
 // The names of the extended keys the dispatch knows, by scan code.
@@ -127,67 +138,60 @@ std::string CharacterKeyName(const PC_KEY& key) {
 std::string KeyName(const PC_KEY& key) { return key.ch == 0 ? ExtendedKeyName(key) : CharacterKeyName(key); }
 
 uint8_t GetKeyByte() {
-    if (scan_owed) {
-        scan_owed = false;
-        return last.scan;
+    if (keyboard.scan_owed) {
+        keyboard.scan_owed = false;
+        return keyboard.last.key.scan;
     }
-    last = NextTypedKey();
-    scan_owed = last.ch == 0 && !InputEnded();
-    if (last.ch == 0 && last.scan == SCAN_PASTE) TakePaste();
-    return last.ch;
+    keyboard.last = NextTypedKey();
+    const PC_KEY& key = keyboard.last.key;
+    keyboard.scan_owed = key.ch == 0 && !InputEnded();
+    if (IsPasteKey(key)) keyboard.pasted = keyboard.last.paste;
+    return key.ch;
 }
 
-bool InputEnded() { return CurrentBackend().InputEnded(); }
+bool InputEnded() { return keyboard.quit || CurrentBackend().InputEnded(); }
 
-uint8_t ShiftState() { return last.shift; }
+uint8_t ShiftState() { return keyboard.last.key.shift; }
 
-void HoldShift() { last.shift |= SHIFT_LEFT; }
-uint8_t LastMakeCode() { return last.make; }
+uint8_t LastMakeCode() { return keyboard.last.key.make; }
 
-bool PollTypedKey(PC_KEY& key) { return PopHeld(key) || CurrentBackend().PollKey(key); }
-
-bool KeysHeld() { return held_count > 0; }
-
-void HoldTypedKeys() {
-    PC_KEY key{};
-    while (PollForHolding(key)) Hold(key);
-}
+void HoldTypedKeys() { HoldFromBackend(false); }
 
 bool TakeCancelKey() {
-    PC_KEY key{};
-    while (PollForHolding(key)) {
-        if (key.ch == ESC_CHAR || key.ch == 3) return true;  // Esc, Ctrl-C
-        Hold(key);
-    }
-    return false;
+    if (!HoldFromBackend(true)) return false;
+    keyboard.typeahead.RemoveIf([](const QUEUED_KEY& queued) { return queued.fed; });
+    return true;
 }
 
-void KeyboardReset() {
-    last = PC_KEY{};
-    scan_owed = false;
-    held_head = 0;
-    held_count = 0;
-    paste_held = false;
-    pending_head = 0;
-    pending_count = 0;
-    current = PASTE_SLOT{};
+bool TypedKeysWaiting() {
+    if (keyboard.typeahead.Any([](const QUEUED_KEY& queued) { return !queued.fed; })) return true;
+    return !keyboard.held.Empty() || CurrentBackend().KeyWaiting();
 }
 
-void QueuePaste(std::string_view text, bool overflow) {
-    if (pending_count == PASTE_SLOTS) {  // cannot happen as the buffers are used; keep the newest
-        pending_head = (pending_head + 1) % PASTE_SLOTS;
-        --pending_count;
-    }
-    PASTE_SLOT& slot = pending[(pending_head + pending_count) % PASTE_SLOTS];
-    size_t size = std::min(text.size(), PASTE_KEPT);
-    std::copy_n(text.begin(), size, slot.text.begin());
-    slot.size = static_cast<uint8_t>(size);
-    slot.overflow = overflow || text.size() > PASTE_KEPT;
-    ++pending_count;
+bool KeysWaiting() { return !keyboard.typeahead.Empty() || TypedKeysWaiting(); }
+
+void KeyboardReset() { keyboard = KEYBOARD{}; }
+
+bool FeedKey(const PC_KEY& key) {
+    // Keys typed before this write stay ahead of it.
+    TYPED_KEY typed{};
+    while (!keyboard.typeahead.Full() && PollTyped(typed)) keyboard.typeahead.Push(QUEUED_KEY{typed, false});
+    // A paste key fed back by the program (the key repeater) pastes the last text again.
+    TYPED_KEY fed{key, IsPasteKey(key) ? keyboard.pasted : PASTE_TEXT{}};
+    return keyboard.typeahead.Push(QUEUED_KEY{fed, true});
 }
 
-std::string_view PastedText() { return std::string_view(current.text.data(), current.size); }
-bool PasteOverflowed() { return current.overflow; }
+bool TypeAheadPop(PC_KEY& key) {
+    QUEUED_KEY queued{};
+    if (!keyboard.typeahead.Pop(queued)) return false;
+    key = queued.typed.key;
+    return true;
+}
+
+int TypeAheadCount() { return static_cast<int>(keyboard.typeahead.Size()); }
+
+std::string_view PastedText() { return keyboard.pasted.Text(); }
+bool PasteOverflowed() { return keyboard.pasted.cut; }
 
 void LineInput(std::span<char> buffer) {
     if (buffer.size() < 3) return;

@@ -1,6 +1,6 @@
 // The keyboard: one key byte at a time (0 then the scan code for an extended
-// key), the shift state and make code of the last key, pasted text, and the
-// line input.
+// key) from its one state (the type-ahead buffer, the keys held during a
+// calculation, the last key and its paste), and the line input.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "platform/pastetext.h"
 
 // A key as the PC keyboard delivers it.
 struct PC_KEY {
@@ -27,11 +29,18 @@ enum KEYS : int16_t {
     cF1 = 94, cF2, cF3, cF4, cF5, cF6, cF7, cF8, cF9, cF10,
     aF1 = 104, aF2, aF3, aF4, aF5, aF6, aF7, aF8, aF9, aF10,
     alt1 = 120,
+    cIns = 146,
     PASTE = 240  // not a PC key: a paste from the terminal, its text with the keyboard
 };
 
 // The bytes of the control keys the calculator reads.
-enum KEY_BYTE : uint8_t { BACKSPACE_CHAR = 8, TAB_CHAR = 9, ENTER_CHAR = 13, ESC_CHAR = 27 };
+enum KEY_BYTE : uint8_t {
+    CTRL_C = 3, BACKSPACE_CHAR = 8, TAB_CHAR = 9, ENTER_CHAR = 13, CTRL_Q = 17, CTRL_X = 24, CTRL_Y = 25, ESC_CHAR = 27
+};
+
+// How to quit, in the words of every text that names the quit keys: Alt-F10,
+// and the same through the main screen's Esc prefix.
+constexpr std::string_view QUIT_HINT = "Alt-F10 quits (or Esc F10, Esc Esc 0)";
 
 // Bits of the BIOS shift-flag byte.
 constexpr uint8_t SHIFT_RIGHT = 0x01;
@@ -46,44 +55,58 @@ constexpr uint8_t MAKE_M = 0x32;
 // "byte N" and "scan N" for the ones without a name.
 std::string KeyName(const PC_KEY& key);
 
+// A key as a backend delivers it: a paste key carries its text.
+struct TYPED_KEY {
+    PC_KEY key;
+    PASTE_TEXT paste;  // PASTE only
+};
+
+constexpr int TYPEAHEAD_SIZE = 15;  // keys the type-ahead buffer holds
+constexpr int HELD_KEYS = 1024;     // keys typed during a calculation that are kept
+
 // Read one key byte, blocking, without echo. An extended key gives 0, and
-// its scan code on the next read. The type-ahead buffer is read first.
+// its scan code on the next read. The type-ahead buffer is read first, then
+// the keys held during a calculation, then the backend's. While the window
+// is too small only the quit keys pass (see InputEnded).
 uint8_t GetKeyByte();
-// Whether input has ended (only a test script does): the last read gave
-// no key, and whoever reads keys stops at once without acting on it.
+// Whether reading keys is over: input has ended (only a test script does),
+// or a quit key came while the window was too small. The last read gave no
+// key, and whoever reads keys stops at once without acting on it.
 bool InputEnded();
 // Shift-flag byte of the last key read.
 uint8_t ShiftState();
-// The last key read counts as typed with Shift held (for the keys that
-// stand in for a Shift combination).
-void HoldShift();
 // Make code of the last key read.
 uint8_t LastMakeCode();
-// A key already typed, without waiting: a held one first, then the
-// backend's; false when there is none.
-bool PollTypedKey(PC_KEY& key);
 // While a long calculation runs: take the keys typed so far from the
 // backend and hold them, to be read in order once it is over.
 void HoldTypedKeys();
-// The same, looking for Esc or Ctrl-C: true when one was typed; it is
-// taken away, and the keys after it stay with the backend.
+// The same, looking for Esc or Ctrl-C (or a quit key in a too small
+// window): true when one was typed. It is taken away, the keys after it stay
+// with the backend, and the keys the program itself put into the type-ahead
+// buffer (what a repetition still had to give) are dropped: the calculation
+// is cancelled. Held keys beyond HELD_KEYS are lost.
 bool TakeCancelKey();
-// Whether held keys are still to be read.
-bool KeysHeld();
-// Forget a scan code still owed by GetKeyByte, any pasted text and any held
-// keys (start of a new session).
+// Whether keys wait to be read: in the type-ahead buffer, held, or at the backend.
+bool KeysWaiting();
+// Whether keys typed by a person wait, leaving out the program's own in the type-ahead buffer.
+bool TypedKeysWaiting();
+// Forget everything: a scan code still owed by GetKeyByte, the type-ahead
+// buffer, held keys, the last paste (start of a new session).
 void KeyboardReset();
 
+// The type-ahead buffer. Put a key at its end, behind any keys already typed
+// at the terminal (they are moved in first); false when it was full.
+bool FeedKey(const PC_KEY& key);
+// Take the oldest key of the buffer; false when it is empty.
+bool TypeAheadPop(PC_KEY& key);
+int TypeAheadCount();
+
 // A bracketed paste arrives as an extended key with this scan code, which no
-// PC key has; its text is kept here, bounded.
+// PC key has.
 constexpr uint8_t SCAN_PASTE = 0xF0;
 static_assert(SCAN_PASTE == PASTE);
-constexpr size_t PASTE_KEPT = 128;  // bytes of a paste's text that are kept
-// A backend hands over the text of each paste key it delivers, in order:
-// the first PASTE_KEPT bytes, and whether the paste was longer.
-void QueuePaste(std::string_view text, bool overflow);
 // The text of the last paste key read (a paste key fed back by the key
-// repeater reads the same text again), and whether it was cut.
+// repeater carries the text of the last paste read), and whether it was cut.
 std::string_view PastedText();
 bool PasteOverflowed();
 

@@ -157,3 +157,16 @@ void ChangeStrCase(int16_t num_case, NUMBER& number) {
         if (num_case == MIXED) digits[0] = ToUpper(digits[0]);
     }
 }
+
+void AppendNumberText(int32_t integ, EXTENDED fract, SIGN sign, int base, CASE num_case, std::string& out) {
+    NUMBER number;
+    RenderNumber(integ, fract, base, number, 0, 0);
+    if (num_case != UPPER) ChangeStrCase(num_case, number);
+    if (SignChar(sign, integ, fract, 0) == '-') out += '-';
+    out += DigitView(number[INTEG]);
+    const std::string_view fraction = DigitView(number[FRACT]);
+    if (fraction != "0") {
+        out += '.';
+        out += fraction;
+    }
+}

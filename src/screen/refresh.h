@@ -2,6 +2,8 @@
 // the three printed lines and the hardware cursor.
 #pragma once
 
+#include <string>
+
 #include "number/state.h"
 
 // Convert the edited fields of every line, render all lines from their
@@ -14,3 +16,7 @@ void RefreshLines(CALC_STATE& state);
 void RenderLine(CALC_STATE& state, int l);
 // Re-case the letters of a line's two digit strings for display.
 void ChangeStrCase(int16_t num_case, NUMBER& number);
+// Append a value as the one-shot mode writes it: a minus when negative, the
+// integer digits, and the fraction digits unless they are a lone zero, in
+// the letter case num_case; no padding, no plus sign, no trailing zeroes.
+void AppendNumberText(int32_t integ, EXTENDED fract, SIGN sign, int base, CASE num_case, std::string& out);

@@ -1,6 +1,7 @@
 // The message row, the "=" cell, the operator cell, the beep.
 #include "screen/status.h"
 
+#include "platform/keyboard.h"
 #include "platform/speaker.h"
 
 void ClearMessage() {
@@ -24,9 +25,12 @@ void ShowOperator(char glyph) {
     Print("%c", glyph);
 }
 
+// The tone lasts its 70 ms only when no typed key waits: a backlog of
+// refused keys goes at the speed of the keys, so that a quit key typed behind
+// it acts at once.
 void Beep() {
     Sound(200);
-    Delay(70);
+    if (!TypedKeysWaiting()) Delay(70);
     NoSound();
 }
 

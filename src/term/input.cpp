@@ -84,7 +84,7 @@ namespace {
 
 // The next key from the bytes read so far, reading more as they are needed;
 // waits for the terminal only with before_wait.
-bool NextKey(PC_KEY& key, void (*before_wait)()) {
+bool NextKey(TYPED_KEY& key, void (*before_wait)()) {
     int64_t quiet_ms = 0;
     for (;;) {
         DECODED decoded = DecodeKey(input.decoder, input.bytes, quiet_ms, input.profile);
@@ -92,12 +92,12 @@ bool NextKey(PC_KEY& key, void (*before_wait)()) {
         LogKey(std::span<const uint8_t>(input.bytes.data(), static_cast<size_t>(decoded.consumed)), decoded);
         input.bytes.erase(input.bytes.begin(), input.bytes.begin() + decoded.consumed);
         if (decoded.status == DECODE_KEY) {
-            key = decoded.key;
+            key = TYPED_KEY{decoded.key, {}};
             return true;
         }
-        if (decoded.status == DECODE_PASTE) {  // one key; the keyboard keeps its text
-            QueuePaste(decoded.paste, decoded.paste_cut);
-            key = PC_KEY{0, SCAN_PASTE, 0, 0};
+        if (decoded.status == DECODE_PASTE) {  // one key, with its text
+            key = TYPED_KEY{PC_KEY{0, SCAN_PASTE, 0, 0}, KeptPaste(decoded.paste)};
+            key.paste.cut = key.paste.cut || decoded.paste_cut;
             return true;
         }
         if (decoded.status != DECODE_NONE && decoded.status != DECODE_PARTIAL) continue;
@@ -123,6 +123,6 @@ bool NextKey(PC_KEY& key, void (*before_wait)()) {
 
 }  // namespace
 
-bool PollTerminalKey(PC_KEY& key) { return NextKey(key, nullptr); }
+bool PollTerminalKey(TYPED_KEY& key) { return NextKey(key, nullptr); }
 
-bool WaitTerminalKey(PC_KEY& key, void (*before_wait)()) { return NextKey(key, before_wait); }
+bool WaitTerminalKey(TYPED_KEY& key, void (*before_wait)()) { return NextKey(key, before_wait); }

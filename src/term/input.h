@@ -20,7 +20,7 @@ bool ReadInput(int timeout_ms);
 // ESC waits the escape timeout for the rest of its key; a paste or string
 // that has had no byte for STRING_TIMEOUT_MS ends. False when no key is
 // complete.
-bool PollTerminalKey(PC_KEY& key);
+bool PollTerminalKey(TYPED_KEY& key);
 // The same, waiting for the terminal until a key is complete. before_wait
 // runs whenever the wait is about to block. False when a signal ended the wait.
-bool WaitTerminalKey(PC_KEY& key, void (*before_wait)());
+bool WaitTerminalKey(TYPED_KEY& key, void (*before_wait)());

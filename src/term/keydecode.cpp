@@ -228,12 +228,12 @@ constexpr char32_t META_ONE = 0xB1;
 
 bool IsMetaOne(char32_t code, TERM_FAMILY family) { return family == FAMILY_MULTIPLEXER && code == META_ONE; }
 
-KEY_EVENT ByteEvent(uint8_t b, TERM_FAMILY family) {
+KEY_EVENT ByteEvent(uint8_t b) {
     switch (b) {
-    case '\r': return Special(KIND_ENTER);
-    case '\n':
-        // alacritty's keypad Enter; elsewhere LF is Ctrl-J.
-        return family == FAMILY_ALACRITTY ? Special(KIND_ENTER) : Char(b);
+    case '\r': case '\n':
+        // LF is the keypad Enter of alacritty and of tmux with Num Lock off; Ctrl-J,
+        // which sends it too, has no command of its own.
+        return Special(KIND_ENTER);
     case '\t': return Special(KIND_TAB);
     case 0x08: case 0x7F: return Special(KIND_BACKSPACE);
     default: return Char(b);
@@ -467,7 +467,7 @@ STEP WithAlt(const KEY_DECODER& d, STEP step) {
 // A plain byte in ground state, or after an ESC prefix.
 STEP StartKey(KEY_DECODER& d, uint8_t b, const DECODER_PROFILE& profile) {
     if (b < 0x80 || !profile.utf8) {
-        KEY_EVENT event = IsMetaOne(b, profile.family) ? Char('1', MOD_ALT) : ByteEvent(b, profile.family);
+        KEY_EVENT event = IsMetaOne(b, profile.family) ? Char('1', MOD_ALT) : ByteEvent(b);
         STEP step = WithAlt(d, Keyed(event));
         Reset(d);
         return step;
@@ -547,8 +547,7 @@ STEP StartPaste(KEY_DECODER& d) {
     d.state = STATE_PASTE;
     d.alt = false;
     d.end_matched = 0;
-    d.paste_length = 0;
-    d.paste_cut = false;
+    d.paste = PASTE_TEXT{};
     return Open();
 }
 
@@ -670,14 +669,6 @@ STEP StringEscapeByte(KEY_DECODER& d, uint8_t b) {
     return Dropped(false);
 }
 
-void KeepPasteByte(KEY_DECODER& d, char c) {
-    if (static_cast<size_t>(d.paste_length) < PASTE_KEPT) {
-        d.paste[static_cast<size_t>(d.paste_length++)] = c;
-    } else {
-        d.paste_cut = true;
-    }
-}
-
 // The text of a bracketed paste up to ESC [ 2 0 1 ~, whatever it holds.
 STEP PasteByte(KEY_DECODER& d, uint8_t b) {
     if (static_cast<char>(b) == PASTE_END[static_cast<size_t>(d.end_matched)]) {
@@ -686,12 +677,12 @@ STEP PasteByte(KEY_DECODER& d, uint8_t b) {
         return {DECODE_PASTE, true, {}};
     }
     // A false start of the end is text; b may begin the end itself.
-    for (int i = 0; i < d.end_matched; ++i) KeepPasteByte(d, PASTE_END[static_cast<size_t>(i)]);
+    for (int i = 0; i < d.end_matched; ++i) KeepPasteByte(d.paste, PASTE_END[static_cast<size_t>(i)]);
     d.end_matched = 0;
     if (b == ESC) {
         d.end_matched = 1;
     } else {
-        KeepPasteByte(d, static_cast<char>(b));
+        KeepPasteByte(d.paste, static_cast<char>(b));
     }
     return Open();
 }
@@ -724,8 +715,8 @@ STEP Expire(KEY_DECODER& d) {
     case STATE_ESCAPE: Reset(d); return Keyed(Special(KIND_ESC));
     case STATE_ESCAPE_ESCAPE: d.state = STATE_ESCAPE; return Keyed(Special(KIND_ESC));
     case STATE_PASTE:
-        for (int i = 0; i < d.end_matched; ++i) KeepPasteByte(d, PASTE_END[static_cast<size_t>(i)]);
-        d.paste_cut = true;
+        for (int i = 0; i < d.end_matched; ++i) KeepPasteByte(d.paste, PASTE_END[static_cast<size_t>(i)]);
+        d.paste.cut = true;
         Reset(d);
         return {DECODE_PASTE, true, {}};
     case STATE_STRING:
@@ -737,8 +728,8 @@ STEP Expire(KEY_DECODER& d) {
 DECODED Result(const KEY_DECODER& d, const STEP& step, size_t consumed) {
     DECODED result{step.status, static_cast<int>(consumed), {}, {}, false};
     if (step.status == DECODE_PASTE) {
-        result.paste = std::string_view(d.paste.data(), static_cast<size_t>(d.paste_length));
-        result.paste_cut = d.paste_cut;
+        result.paste = d.paste.Text();
+        result.paste_cut = d.paste.cut;
     }
     if (step.status != DECODE_KEY) return result;
     std::optional<PC_KEY> key = Compose(step.event);
@@ -784,7 +775,6 @@ TERM_FAMILY FamilyOfTerm(std::string_view term) {
     if (term.starts_with("rxvt")) return FAMILY_RXVT;
     if (term.starts_with("linux")) return FAMILY_LINUX;
     if (term == "st" || term.starts_with("st-") || term.starts_with("stterm")) return FAMILY_ST;
-    if (term.starts_with("alacritty")) return FAMILY_ALACRITTY;
     if (term.starts_with("screen") || term.starts_with("tmux")) return FAMILY_MULTIPLEXER;
     return FAMILY_XTERM;
 }

@@ -11,7 +11,7 @@
 
 // Terminal families whose function-key sequences disagree.
 enum TERM_FAMILY : int16_t {
-    FAMILY_XTERM, FAMILY_RXVT, FAMILY_LINUX, FAMILY_ST, FAMILY_ALACRITTY, FAMILY_MULTIPLEXER, FAMILY_COUNT
+    FAMILY_XTERM, FAMILY_RXVT, FAMILY_LINUX, FAMILY_ST, FAMILY_MULTIPLEXER, FAMILY_COUNT
 };
 
 // Modifier bits of a function key in FKEY_STRING (xterm's modifier parameter less one).
@@ -43,9 +43,9 @@ struct DECODED {
     DECODE_STATUS status;
     int consumed;    // bytes of this call used
     PC_KEY key;      // valid for KEY
-    // PASTE: the first PASTE_KEPT bytes of the pasted text (held by the
-    // decoder until its next call), and whether there were more or its end
-    // never came.
+    // PASTE: the pasted text as kept (pastetext.h: at most PASTE_KEPT bytes,
+    // long blank runs dropped; held by the decoder until its next call), and
+    // whether it was cut or its end never came.
     std::string_view paste;
     bool paste_cut;
 };
@@ -93,9 +93,7 @@ struct KEY_DECODER {
     uint8_t low = 0, high = 0;  // the range of the next continuation byte
     // Bracketed paste.
     int8_t end_matched = 0;  // bytes of the closing ESC [ 2 0 1 ~ seen
-    int16_t paste_length = 0;  // at most PASTE_KEPT (keyboard.h)
-    bool paste_cut = false;
-    std::array<char, PASTE_KEPT> paste{};
+    PASTE_TEXT paste{};  // as much as the paste rule needs (pastetext.h)
 };
 
 // Take bytes from the front of bytes until a key, a dropped sequence or a
@@ -116,6 +114,5 @@ DECODED DecodeKey(KEY_DECODER& decoder, std::span<const uint8_t> bytes, int64_t 
 int DecoderQuietLimitMs(const KEY_DECODER& decoder);
 
 // The family of a TERM value: "rxvt*" RXVT, "linux*" LINUX, "st", "st-*" and
-// "stterm*" ST, "alacritty*" ALACRITTY, "screen*" and "tmux*" MULTIPLEXER,
-// anything else XTERM.
+// "stterm*" ST, "screen*" and "tmux*" MULTIPLEXER, anything else XTERM.
 TERM_FAMILY FamilyOfTerm(std::string_view term);

@@ -4,11 +4,15 @@
 
 #include <algorithm>
 
+#include "platform/keyboard.h"
 #include "term/cp437.h"
 
 namespace {
 
 constexpr std::string_view TOO_SMALL_NOTICE = "Tervan needs a window of at least 80 x 24; please enlarge it.";
+
+// The notice, then how to quit meanwhile.
+std::string TooSmallNotice() { return std::string(TOO_SMALL_NOTICE) + " " + std::string(QUIT_HINT) + "."; }
 
 // Row 24 of the screen model stays blank on every screen, so a window of 24
 // rows leaves it out and shows row 25 (messages, prompts) on its last row.
@@ -201,7 +205,8 @@ void ClearIfShorter(UPDATE& u, const TEXT_SCREEN& screen) {
 void ShowTooSmall(UPDATE& u) {
     u.shown.pen_known = false;
     ClearTerminal(u, DEFAULT_COLOUR);
-    std::string_view text = TOO_SMALL_NOTICE;
+    const std::string notice = TooSmallNotice();
+    std::string_view text = notice;
     const size_t width = static_cast<size_t>(std::max(u.frame.cols - 1, 1));
     for (int y = 1; y <= u.frame.rows && !text.empty(); ++y) {
         size_t take = text.size() <= width ? text.size() : text.rfind(' ', width);

@@ -23,8 +23,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/bios.h"
 #include "platform/console.h"
+#include "term/clipboard.h"
 #include "term/clock.h"
 #include "term/input.h"
 #include "term/keylog.h"
@@ -315,78 +315,44 @@ void PresentScreen(CURSOR_AT cursor_at = CURSOR_AT_MODEL) {
     tty.shown_ms = MonotonicMs();
 }
 
-// Whether a key is waiting: in the type-ahead buffer, held by the keyboard,
-// in bytes read but not yet decoded, or at the terminal.
-bool KeyWaiting() {
-    if (TypeAheadCount() > 0 || KeysHeld() || InputBuffered()) return true;
-    return TerminalHasInput();
-}
+// Whether a key is waiting: in bytes read but not yet decoded, or at the terminal.
+bool InputWaiting() { return InputBuffered() || TerminalHasInput(); }
 
 // Whether an update is due: no key waits, or the screen has been held back
 // for long enough.
-bool ScreenDueNow() { return ScreenDue(KeyWaiting(), MonotonicMs(), tty.shown_ms); }
+bool ScreenDueNow(bool keys_waiting) { return ScreenDue(keys_waiting, MonotonicMs(), tty.shown_ms); }
 
 // Before the program blocks for input, the screen held back while keys
 // waited goes out: the bytes that followed them may have given no key.
 void PresentOwedScreen() {
-    if (tty.screen_owed && ScreenDueNow()) PresentScreen();
+    if (tty.screen_owed && ScreenDueNow(InputWaiting())) PresentScreen();
 }
 
 // The next key, however long it takes; the window redrawn when it changes meanwhile.
-PC_KEY TakeKey() {
-    PC_KEY key{};
+TYPED_KEY TakeKey() {
+    TYPED_KEY key{};
     while (!WaitTerminalKey(key, PresentOwedScreen)) {
         if (WindowChangePending()) PresentScreen();
     }
     return key;
 }
 
-// While the window is too small nothing can be seen and only the quit key
-// passes: Alt-F10, or what the main loop reads as Alt-F10 under its Esc
-// prefix typed key by key: Esc then F10 (or Shift-F10), Esc Esc then 0, an s
-// allowed before the F10 or the 0, each key within a second of the one before.
-struct QUIT_WATCH {
-    int escs = 0;
-    bool shift = false;
-    int64_t last_ms = 0;
-};
-
-constexpr int64_t ESC_PREFIX_MS = 1000;
-constexpr int MAX_ESCS = 3;
-constexpr PC_KEY ALT_F10{0, aF10, SHIFT_ALT, aF10};
-
-bool QuitsInSmallWindow(QUIT_WATCH& watch, const PC_KEY& key, int64_t now) {
-    if (key.ch == 0 && key.scan == aF10) return true;
-    int escs = now - watch.last_ms <= ESC_PREFIX_MS ? watch.escs : 0;
-    bool shift = escs > 0 && watch.shift;
-    watch = QUIT_WATCH{};
-    if (key.ch == 0x1B) {
-        watch = QUIT_WATCH{std::min(escs + 1, MAX_ESCS), shift, now};
-        return false;
-    }
-    if (escs > 0 && !shift && (key.ch == 's' || key.ch == 'S')) {
-        watch = QUIT_WATCH{escs, true, now};
-        return false;
-    }
-    bool f10 = key.ch == 0 && (key.scan == F10 || key.scan == sF10);
-    return (escs == 1 && f10) || (escs == 2 && key.ch == '0');
-}
-
 class TerminalBackendImpl : public Backend {
 public:
-    PC_KEY WaitKey() override {
-        QUIT_WATCH watch;
-        for (;;) {
-            if (ScreenDueNow()) PresentScreen();
-            else tty.screen_owed = true;
-            PC_KEY key = TakeKey();
-            if (!tty.too_small) return key;
-            if (QuitsInSmallWindow(watch, key, MonotonicMs())) return ALT_F10;
-        }
+    TYPED_KEY WaitKey() override {
+        if (ScreenDueNow(InputWaiting())) PresentScreen();
+        else tty.screen_owed = true;
+        return TakeKey();
     }
-    bool PollKey(PC_KEY& key) override {
+    bool PollKey(TYPED_KEY& key) override {
         ReadInput(0);
         return PollTerminalKey(key);
+    }
+    bool KeyWaiting() override { return InputWaiting(); }
+    // A window change not drawn yet is drawn first, which settles the size.
+    bool TooSmall() override {
+        if (WindowChangePending()) PresentScreen();
+        return tty.too_small;
     }
     void Present() override { PresentScreen(); }
     void SetCursorShape(int first_line, int) override {
@@ -395,9 +361,9 @@ public:
     }
     // The bell goes with the screen as it is, the cursor left where the
     // last update put it; while keys wait, alone.
-    void Sound(int) override {
+    void Sound(int, bool keys_waiting) override {
         tty.out += tty.caps.bel;
-        if (ScreenDueNow()) PresentScreen(CURSOR_KEPT);
+        if (ScreenDueNow(keys_waiting)) PresentScreen(CURSOR_KEPT);
         else Flush();
     }
     void Delay(int ms) override {
@@ -406,6 +372,8 @@ public:
         }
     }
     void NoSound() override {}
+    // Sent with the next update, in its one write.
+    void CopyToClipboard(std::string_view text) override { tty.out += ClipboardSequence(text); }
     int64_t NowMs() override { return MonotonicMs(); }
     bool InputEnded() override { return false; }
 };

@@ -76,6 +76,10 @@ fi
 grep -q '^tervan: cannot write the version: ' "$work/err" || fail "--version closed: message"
 : >"$work/in"
 
+run 0 --version
+[ "$(head -n 1 "$work/out")" = "tervan 1.00" ] || fail "--version names the version"
+grep -q 'MIT (Expat)' "$work/out" || fail "--version names the licence"
+
 # In a pseudo-terminal, with TERM set: exactly the result line, no escapes.
 if command -v script >/dev/null 2>&1; then
     TERM=xterm script -qec "$tervan -e '1 + 2'" /dev/null </dev/null >"$work/out" 2>&1

@@ -24,7 +24,7 @@ run_program() {
 while read -r command argument; do
     status=0
     case "$command" in
-    ping) echo pong ;;
+    ping) echo "pong $argument" ;;
     start) run_program ;;
     loadkeys) loadkeys "/keymaps/$argument" >/dev/null || status=$? ;;
     log) [ -f /tmp/keys.log ] && base64 /tmp/keys.log ;;

@@ -287,13 +287,22 @@ class Machine:
         return base64.b64decode(''.join(lines))
 
     def wait_booted(self, timeout):
+        """Ping until the guest answers. Pings sent while it was still booting
+        are answered late, one after the other: each carries its number, and
+        the answer to the last one sent, which comes after all the others,
+        ends the wait, so that no late answer is taken for a later command's."""
         deadline = time.time() + timeout
+        number = 0
         while time.time() < deadline:
-            self.agent.write('ping\n')
+            number += 1
+            self.agent.write('ping %d\n' % number)
+            quiet = time.time() + 1.0
             reply = self.agent.readline(1.0)
-            while reply is not None and not reply.startswith('@@'):
-                reply = self.agent.readline(1.0)
+            while reply is not None and reply != 'pong %d' % number:
+                reply = self.agent.readline(max(0.0, quiet - time.time()))
             if reply is not None:
+                if self.agent.readline(REPLY_TIMEOUT) is None:
+                    break
                 return
         raise Failure('the guest did not come up (%s)\n--- serial console ---\n%s' %
                       (self.accelerator, tail(self.serial_log)))
@@ -396,7 +405,7 @@ def key_plan(keymap):
 
     for c in '0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ$*+-/^ .=':
         key(repr(c), qcodes_of_char(c), [char(c)])
-    for c in 'asdprn':
+    for c in 'asdprncqxy':  # the operators, the quit hint, the copy
         key('ctrl+' + c, ['ctrl', c], [ctrl(c)])
     key('ctrl+m', ['ctrl', 'm'], [ENTER])  # the console sends CR for both
     key('Enter', ['ret'], [ENTER])
@@ -413,6 +422,7 @@ def key_plan(keymap):
                                ('Left', 'left', LEFT), ('Right', 'right', RIGHT), ('PgUp', 'pgup', PGUP),
                                ('PgDn', 'pgdn', PGDN), ('Insert', 'insert', INS), ('Delete', 'delete', DEL)):
         key(label, [qcode], [ext(scan)])
+    key('ctrl+Insert', ['ctrl', 'insert'], [ext(INS)])  # the console sends Insert's bytes for it
     key('alt+1', ['alt', '1'], [ext(ALT1)])
     # The keypad: the console starts with Num Lock off.
     key('Num Lock', ['num_lock'], [])

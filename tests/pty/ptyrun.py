@@ -70,6 +70,9 @@ class Session:
         self.report_file = os.fdopen(report_read, "r")
         self.error_read = error_read
         line = self.report_file.readline().split()
+        if not line:
+            ready, _, _ = select.select([error_read], [], [], 1)
+            fail((os.read(error_read, 4096) if ready else b"the shell around the binary ended").decode(errors="replace"))
         self.pid = int(line[1])
         self.report_thread = threading.Thread(target=self._read_reports, daemon=True)
         self.report_thread.start()
@@ -96,7 +99,10 @@ class Session:
                 os.dup2(error_write, 2)
                 resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
                 os.execve(binary, [binary], environment)
-            os.setpgid(child, child)
+            try:
+                os.setpgid(child, child)
+            except PermissionError:
+                pass  # the child has already put itself in its group and exec'ed
             os.tcsetpgrp(tty, child)
             os.write(report_write, b"pid %d\n" % child)
             while True:
@@ -111,6 +117,8 @@ class Session:
                 else:
                     os.write(report_write, b"exited %d\n" % os.WEXITSTATUS(status))
                     break
+        except BaseException as error:
+            os.write(error_write, b"the shell around the binary failed: %r\n" % (error,))
         finally:
             os._exit(0)
 

@@ -317,7 +317,7 @@ public:
     bool polls_over = false;  // a poll since the last wait found no key
     FUZZ_OPTIONS options;
 
-    PC_KEY WaitKey() override {
+    TYPED_KEY WaitKey() override {
         ShownRow24();
         if (options.on_wait) options.on_wait();
         KEY_CONTEXT context = at_main ? AT_MAIN : ContextFromScreen();
@@ -326,14 +326,15 @@ public:
         polls_over = false;
         ++result.contexts[context];
         Deliver(key);
-        return key;
+        return TYPED_KEY{key, {}};
     }
     // Keys typed while the program was busy go into the type-ahead buffer
     // ahead of its first write; once a poll finds none, no more come until
     // the program waits again, which a replay reproduces from the marks
     // alone. Only keys that change no value are typed ahead, so that no
     // calculation already chosen can become slow.
-    bool PollKey(PC_KEY& key) override {
+    bool PollKey(TYPED_KEY& typed) override {
+        PC_KEY key{};
         if (chooser != nullptr) {
             if (polls_over || result.keys >= options.max_keys || chooser->Below(TYPED_AHEAD_ODDS) != 0) {
                 polls_over = true;
@@ -347,8 +348,11 @@ public:
         }
         Record(TYPED_AHEAD);
         Deliver(key);
+        typed = TYPED_KEY{key, {}};
         return true;
     }
+    bool KeyWaiting() override { return false; }  // a poll decides anew each time
+    bool TooSmall() override { return false; }
     void Present() override { ShownRow24(); }
     // Every screen shown, in the pager and the prompts too, leaves row 24
     // blank; a failure ends the run.
@@ -357,7 +361,7 @@ public:
         if (!result.failure.empty()) throw OUT_OF_CHOICES{};
     }
     void SetCursorShape(int, int) override {}
-    void Sound(int) override {}
+    void Sound(int, bool) override {}
     void Delay(int) override {}
     void NoSound() override {}
     // Time stands still: every Esc prefix is typed in time.

@@ -74,7 +74,7 @@ Harness& Harness::Run() {
     backend.input_ended = false;
     MainLoop(state, [this](const CALC_STATE& refreshed) {
         if (after_refresh) after_refresh(refreshed);
-        return !backend.keys.empty() || TypeAheadCount() != 0;
+        return !backend.keys.empty() || KeysWaiting();
     });
     return *this;
 }

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "number/state.h"
-#include "platform/headless.h"
+#include "headless.h"
 #include "platform/keyboard.h"
 
 // An ordinary key, as a terminal delivers it.

@@ -1,5 +1,5 @@
-# A window too small for the calculator: the notice fits it, broken between
-# words, down to 20x5; Esc then F10 typed one by one quits; a window larger
+# A window too small for the calculator: the notice, ending with how to
+# quit, fits it, broken between words, down to 20x5 (which cuts its end); Esc then F10 typed one by one quits; a window larger
 # than 80x25 shows the calculator top left and nothing beyond it.
 . "$(dirname "$0")/common.inc"
 
@@ -9,14 +9,16 @@ screen_25=$(screen_text)
 
 t resize-window -t tervan -x 20 -y 5
 wait_row 1 '^Tervan needs a *$'
-[ "$(screen_text | sed -n 1,4p | sed 's/ *$//')" = "Tervan needs a
+[ "$(screen_text | sed -n 1,5p | sed 's/ *$//')" = "Tervan needs a
 window of at least
 80 x 24; please
-enlarge it." ] || fail "the notice at 20x5"
+enlarge it. Alt-F10
+quits (or Esc F10," ] || fail "the notice at 20x5"
 
 t resize-window -t tervan -x 40 -y 10
-wait_row 2 '^24; please enlarge it\. *$'
+wait_row 2 '^24; please enlarge it\. Alt-F10 quits *$'
 row 1 | grep -q '^Tervan needs a window of at least 80 x *$' || fail "the notice at 40x10"
+row 3 | grep -q '^(or Esc F10, Esc Esc 0)\. *$' || fail "how to quit at 40x10"
 
 # Larger than 80x25: the same screen top left (the pane's lines end at
 # their last character), blank beyond it.

@@ -4,6 +4,7 @@
 # and the terminal is given its focus back before the next key.
 # Usage: python3 xkeys.py TERMINAL PATH/TO/tervan (a terminal of TERMINAL_DIFFERENCES);
 # with XKEYS_EXPLORE=1 it prints what each key delivers instead of checking.
+import contextlib
 import difflib
 import os
 import re
@@ -50,6 +51,7 @@ TAB = char('\t')
 
 HOME, UP, PGUP, LEFT, RIGHT, END, DOWN, PGDN, INS, DEL = 71, 72, 73, 75, 77, 79, 80, 81, 82, 83
 ALT1 = 120
+CTRL_INS = 146
 
 
 def fkey(n, mod=''):
@@ -83,6 +85,7 @@ def key_script():
              ('slash', char('/')), ('asciicircum', char('^')), ('space', char(' ')), ('period', char('.')),
              ('equal', char('='))]
     keys += [('ctrl+' + c, ctrl(c)) for c in 'asdprn']
+    keys += [('ctrl+' + c, ctrl(c)) for c in 'cqxy']  # the quit hint, the copy
     keys += [('ctrl+m', CTRL_M), ('Return', ENTER), ('Tab', TAB), ('BackSpace', BACKSPACE)]
     # Every function key alone and with each modifier, the ignored ones
     # included; Alt-F10 quits, so it comes last of all.
@@ -92,7 +95,7 @@ def key_script():
     keys += [('ctrl+shift+F7', ext(fkey(7, 'c'), True)), ('alt+shift+F7', ext(fkey(7, 'a'), True))]
     keys += [('Home', ext(HOME)), ('End', ext(END)), ('Up', ext(UP)), ('Down', ext(DOWN)),
              ('Left', ext(LEFT)), ('Right', ext(RIGHT)), ('Prior', ext(PGUP)), ('Next', ext(PGDN)),
-             ('Insert', ext(INS)), ('Delete', ext(DEL)), ('alt+1', ext(ALT1))]
+             ('Insert', ext(INS)), ('Delete', ext(DEL)), ('ctrl+Insert', ext(CTRL_INS)), ('alt+1', ext(ALT1))]
     # The numeric keypad by physical key (xdotool would toggle Num Lock to
     # reach a keysym): first with Num Lock on, then off. Xvfb starts with it off;
     # Num Lock itself sends nothing.
@@ -137,7 +140,8 @@ TERMINAL_DIFFERENCES = {
 # dialog or menu, closed with Esc typed into it; 'escape': the key started a mode
 # that would eat the next key, left with Esc; 'none': the key does nothing.
 TAKEN_KEYS = {
-    'xfce4-terminal': {'F1': 'windows', 'F10': 'windows', 'shift+F10': 'windows'},
+    # Ctrl+Insert is its Copy (of the mouse selection).
+    'xfce4-terminal': {'F1': 'windows', 'F10': 'windows', 'shift+F10': 'windows', 'ctrl+Insert': 'none'},
     'konsole': {'shift+F1': 'escape'},
     # Ctrl-F3 and F4 switch between mlterm's ptys. Its shortcuts that open new
     # ptys (Shift-F1, F2, Ctrl-F1, F2) are switched off in the test's ~/.mlterm/key,
@@ -495,8 +499,30 @@ def report_mismatch(expected, entries):
     return '\n'.join(lines)
 
 
-def run(terminal, binary):
-    for tool in ('Xvfb', 'xdotool', 'xkbcomp', *PROGRAMS.get(terminal, [terminal])):
+class SESSION:
+    """The binary running in a terminal on a display of its own, its window
+    focused and its key log taking keys."""
+
+    def __init__(self, env, window, log_path, status_path, probes):
+        self.env = env
+        self.window = window
+        self.log_path = log_path
+        self.status_path = status_path
+        self.probes = probes  # key log entries of the probes typed until it was ready
+
+    def exit_status(self):
+        """Wait for the program to end (after Alt-F10); its exit status."""
+        wait_until(lambda: os.path.exists(self.status_path) and open(self.status_path).read().strip() != '',
+                   START_TIMEOUT, 'the program did not end after Alt-F10')
+        return open(self.status_path).read().strip()
+
+
+@contextlib.contextmanager
+def terminal_session(terminal, binary, tools=(), options=()):
+    """Start Xvfb, the terminal (options go right after its name) running the
+    binary with a key log, and wait until the program takes keys; yields a
+    SESSION, and stops everything afterwards."""
+    for tool in ('Xvfb', 'xdotool', 'xkbcomp', *PROGRAMS.get(terminal, [terminal]), *tools):
         if shutil.which(tool) is None:
             raise Failure(tool + ' is not installed (.ci/run installs it)')
     work = tempfile.mkdtemp(prefix='tervan-x11-')
@@ -515,6 +541,7 @@ def run(terminal, binary):
         wrapper = 'TERVAN_KEYLOG=%s "%s"; echo $? > %s' % (log_path, os.path.abspath(binary), status_path)
         term_log = open(os.path.join(work, 'terminal.log'), 'w')
         command, search = terminal_command(terminal, work, wrapper)
+        command[1:1] = options
         term = subprocess.Popen(command, env=env, cwd=work, stdout=term_log, stderr=subprocess.STDOUT,
                                 start_new_session=True)
         try:
@@ -524,16 +551,22 @@ def run(terminal, binary):
             probes = probe_until_ready(env, log_path)
         except Failure as failure:
             raise Failure('%s\n--- %s output ---\n%s' % (failure, terminal, tail(term_log.name)))
+        yield SESSION(env, window, log_path, status_path, probes)
+    finally:
+        stop(term)
+        stop(server)
+        shutil.rmtree(work, ignore_errors=True)
 
+
+def run(terminal, binary):
+    with terminal_session(terminal, binary) as s:
         if EXPLORE:
-            explore(env, window, log_path, probes)
+            explore(s.env, s.window, s.log_path, s.probes)
             return
         plan, expected = expected_keys(terminal)
-        type_plan(env, window, plan, expected, log_path, probes)
-        wait_until(lambda: os.path.exists(status_path) and open(status_path).read().strip() != '', START_TIMEOUT,
-                   'the program did not end after Alt-F10')
-        status = open(status_path).read().strip()
-        entries = typed_entries(log_path, probes)
+        type_plan(s.env, s.window, plan, expected, s.log_path, s.probes)
+        status = s.exit_status()
+        entries = typed_entries(s.log_path, s.probes)
         problems = []
         if [comparable(k) for _, k in entries] != [comparable(k) for _, k in expected]:
             problems.append('keys arrived wrongly in %s:\n%s' % (terminal, report_mismatch(expected, entries)))
@@ -544,10 +577,6 @@ def run(terminal, binary):
         taken = ', '.join(TAKEN_KEYS.get(terminal, {}))
         print('PASS: %d keys typed into %s arrived as their PC keys%s' %
               (len(expected), terminal, '; taken by the terminal: ' + taken if taken else ''))
-    finally:
-        stop(term)
-        stop(server)
-        shutil.rmtree(work, ignore_errors=True)
 
 
 def main():

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "term/clipboard.h"
 
 class HeadlessBackend : public Backend {
 public:
@@ -14,6 +15,11 @@ public:
     // How many of the first script keys count as typed ahead already: only
     // those are there for PollKey. The rest arrive as the program waits.
     int typed_ahead = 0;
+    // Script keys small_from up to before small_to are typed while the
+    // window is too small for the screen.
+    int small_from = -1;
+    int small_to = -1;
+    int taken = 0;            // script keys taken so far
     int sounds = 0;           // tones started
     int delayed_ms = 0;       // waits asked for (not performed)
     int presents = 0;         // screen updates sent (held back while keys wait)
@@ -22,23 +28,25 @@ public:
     int64_t clock_ms = 0;     // the fake clock
     int64_t shown_ms = 0;     // the clock at the last update
     bool input_ended = false; // a wait found the script used up
+    std::string clipboard;    // the clipboard sequences a terminal would have been sent
 
-    PC_KEY WaitKey() override;
-    bool PollKey(PC_KEY& key) override;
+    TYPED_KEY WaitKey() override;
+    bool PollKey(TYPED_KEY& key) override;
+    bool KeyWaiting() override { return typed_ahead > 0; }
+    bool TooSmall() override { return taken - 1 >= small_from && taken - 1 < small_to; }
     void Present() override;
     void SetCursorShape(int first_line, int last_line) override;
-    void Sound(int) override;
+    void Sound(int, bool keys_waiting) override;
     void Delay(int ms) override {
         delayed_ms += ms;
         clock_ms += ms;
     }
     void NoSound() override {}
+    void CopyToClipboard(std::string_view text) override { clipboard += ClipboardSequence(text); }
     int64_t NowMs() override { return clock_ms; }
     void AdvanceClock(int64_t ms) { clock_ms += ms; }
     bool InputEnded() override { return input_ended; }
-    // Whether a key is waiting: typed ahead, in the type-ahead buffer or held.
-    bool KeyWaiting() const;
 
 private:
-    PC_KEY Take();
+    TYPED_KEY Take();
 };
