@@ -253,13 +253,20 @@ bool ReadNumber(READER& r, SIGN sign, PARSED& e, bool first) {
             }
         }
     }
-    if (!CheckDigits(r, n.integer, n.integer_pos, n.base)) return false;
-    if (!CheckDigits(r, n.fraction, n.fraction_pos, n.base)) return false;
     STEP step;
     step.base = static_cast<int8_t>(n.base);
     step.sign = sign;
+    // A conversion that succeeds has seen only digits of the base; where one
+    // fails, a digit outside the base is looked for first, since reading
+    // errors come before calculation errors.
     step.code = ToIntDecimal(n.integer, n.base, &step.integ);
-    if (step.code == OK) step.code = ToFracDecimal(n.fraction.substr(0, FRACT_DIGITS), n.base, &step.fract);
+    if (step.code != OK && !CheckDigits(r, n.integer, n.integer_pos, n.base)) return false;
+    const std::string_view kept = n.fraction.substr(0, FRACT_DIGITS);
+    if ((step.code != OK || ToFracDecimal(kept, n.base, &step.fract) != OK) &&
+        !CheckDigits(r, kept, n.fraction_pos, n.base)) {
+        return false;
+    }
+    if (!CheckDigits(r, n.fraction.substr(kept.size()), n.fraction_pos + kept.size(), n.base)) return false;
     e.steps.push_back(step);
     if (first && !prefixed) e.first_base = step.base;
     return true;

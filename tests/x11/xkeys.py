@@ -51,6 +51,7 @@ TAB = char('\t')
 
 HOME, UP, PGUP, LEFT, RIGHT, END, DOWN, PGDN, INS, DEL = 71, 72, 73, 75, 77, 79, 80, 81, 82, 83
 ALT1 = 120
+CTRL_INS = 146
 
 
 def fkey(n, mod=''):
@@ -84,6 +85,7 @@ def key_script():
              ('slash', char('/')), ('asciicircum', char('^')), ('space', char(' ')), ('period', char('.')),
              ('equal', char('='))]
     keys += [('ctrl+' + c, ctrl(c)) for c in 'asdprn']
+    keys += [('ctrl+' + c, ctrl(c)) for c in 'cqxy']  # the quit hint, the copy
     keys += [('ctrl+m', CTRL_M), ('Return', ENTER), ('Tab', TAB), ('BackSpace', BACKSPACE)]
     # Every function key alone and with each modifier, the ignored ones
     # included; Alt-F10 quits, so it comes last of all.
@@ -93,7 +95,7 @@ def key_script():
     keys += [('ctrl+shift+F7', ext(fkey(7, 'c'), True)), ('alt+shift+F7', ext(fkey(7, 'a'), True))]
     keys += [('Home', ext(HOME)), ('End', ext(END)), ('Up', ext(UP)), ('Down', ext(DOWN)),
              ('Left', ext(LEFT)), ('Right', ext(RIGHT)), ('Prior', ext(PGUP)), ('Next', ext(PGDN)),
-             ('Insert', ext(INS)), ('Delete', ext(DEL)), ('alt+1', ext(ALT1))]
+             ('Insert', ext(INS)), ('Delete', ext(DEL)), ('ctrl+Insert', ext(CTRL_INS)), ('alt+1', ext(ALT1))]
     # The numeric keypad by physical key (xdotool would toggle Num Lock to
     # reach a keysym): first with Num Lock on, then off. Xvfb starts with it off;
     # Num Lock itself sends nothing.
@@ -138,7 +140,8 @@ TERMINAL_DIFFERENCES = {
 # dialog or menu, closed with Esc typed into it; 'escape': the key started a mode
 # that would eat the next key, left with Esc; 'none': the key does nothing.
 TAKEN_KEYS = {
-    'xfce4-terminal': {'F1': 'windows', 'F10': 'windows', 'shift+F10': 'windows'},
+    # Ctrl+Insert is its Copy (of the mouse selection).
+    'xfce4-terminal': {'F1': 'windows', 'F10': 'windows', 'shift+F10': 'windows', 'ctrl+Insert': 'none'},
     'konsole': {'shift+F1': 'escape'},
     # Ctrl-F3 and F4 switch between mlterm's ptys. Its shortcuts that open new
     # ptys (Shift-F1, F2, Ctrl-F1, F2) are switched off in the test's ~/.mlterm/key,
