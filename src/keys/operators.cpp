@@ -32,6 +32,7 @@ RUNNING running;
 // From then on Esc or Ctrl-C stops it; keys typed before the notice, and
 // others typed after it, wait for their turn.
 bool OnCalculationProgress() {
+    CurrentBackend().ShowWindowChange();
     if (running.notice_shown) return TakeCancelKey();
     if (CurrentBackend().NowMs() - running.start_ms < notice_delay.count()) return false;
     running.notice_shown = true;

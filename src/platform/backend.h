@@ -22,6 +22,9 @@ public:
     virtual bool TooSmall() = 0;
     // Show the screen model now.
     virtual void Present() = 0;
+    // Show the screen model again where the window changed since the last
+    // update (a resize, a continuation after a stop); elsewhere nothing happens.
+    virtual void ShowWindowChange() {}
     virtual void SetCursorShape(int first_line, int last_line) = 0;
     // The bell, with the screen as it is when an update is due (keys_waiting:
     // whether any keys wait to be read).

@@ -68,20 +68,30 @@ void OnEndingSignal(int sig, siginfo_t* info, void*) {
     raise(sig);
 }
 
-// Suspension from outside (the terminal's own Ctrl-Z is an ordinary key in
-// raw mode): give the terminal back, stop, and take it again on SIGCONT.
-void OnSuspend(int sig, siginfo_t*, void*) {
+// Continued after any stop (our own suspension, SIGSTOP, a job stopped by
+// the shell): take the terminal again and redraw what may have been drawn
+// over it.
+void OnContinue(int, siginfo_t*, void*) {
     int saved = errno;
-    bool was_taken = terminal.give_back();
+    terminal.take_again();
+    window_changed = 1;
+    WakeMainLoop();
+    errno = saved;
+}
+
+// Suspension from outside (the terminal's own Ctrl-Z is an ordinary key in
+// raw mode): give the terminal back and stop. SIGCONT, held back until this
+// handler returns, takes it again (here, where SIGCONT was ignored at start).
+void OnSuspend(int sig, siginfo_t* info, void* context) {
+    int saved = errno;
+    terminal.give_back();
     struct sigaction ours {};
     sigaction(sig, nullptr, &ours);
     signal(sig, SIG_DFL);
     Unblock(sig);
     raise(sig);  // stops here until continued
     sigaction(sig, &ours, nullptr);
-    if (was_taken) terminal.take_again();
-    window_changed = 1;
-    WakeMainLoop();
+    if (!handled[SIGCONT]) OnContinue(SIGCONT, info, context);
     errno = saved;
 }
 
@@ -102,7 +112,7 @@ bool InstallSignals(const TERMINAL_HOOKS& hooks) {
     if (signal_pipe[0] < 0 && pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
     terminal = hooks;
     Handle(SIGWINCH, OnResize, SA_RESTART);
-    Handle(SIGCONT, OnResize, SA_RESTART);  // a stop from outside: redraw what the shell may have drawn over
+    Handle(SIGCONT, OnContinue, SA_RESTART);
     Handle(SIGTSTP, OnSuspend, SA_RESTART);
     for (int sig : ENDING_SIGNALS) Handle(sig, OnEndingSignal, 0);
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Handle(sig, OnEndingSignal, 0);

@@ -4,9 +4,9 @@
 #pragma once
 
 // What the handlers do with the terminal; both must be safe in a signal
-// handler. give_back returns false when the terminal was not ours.
+// handler, and do nothing where the terminal is not the program's.
 struct TERMINAL_HOOKS {
-    bool (*give_back)();
+    void (*give_back)();
     void (*take_again)();
 };
 

@@ -65,6 +65,7 @@ struct TERMINAL {
 
 TERMINAL tty;
 
+volatile sig_atomic_t owned = 0;  // between start-up and the way out: a continuation takes the terminal again
 volatile sig_atomic_t taken = 0;  // the terminal is in our modes
 enum CURSOR_STYLE : int { STYLE_TERMINAL, STYLE_UNDERLINE, STYLE_BLOCK };
 volatile sig_atomic_t cursor_style = STYLE_TERMINAL;
@@ -135,23 +136,28 @@ std::string_view CursorSequence(int style) {
 
 // Give the terminal back as it was: the same sequences and modes on every
 // way out, suspension included. Never blocks; safe in a signal handler.
-// False when the terminal was not ours.
-bool RestoreTerminal() {
-    if (!taken) return false;
+void RestoreTerminal() {
+    if (!taken) return;
     taken = 0;
     WriteWithDeadline({cursor_style != STYLE_TERMINAL ? CursorSequence(STYLE_TERMINAL) : std::string_view(),
                        tty.undo, tty.wipe, tty.leave});
     tcsetattr(STDIN_FILENO, TCSANOW, &tty.saved_termios);
     tcflush(STDIN_FILENO, TCIFLUSH);  // keys typed meanwhile are ours, not the shell's
-    return true;
 }
 
-// Take the terminal again after a suspension: its mirror image. The screen
-// is redrawn from the model by the main loop, as after a resize.
+// Take the terminal again on a continuation: the mirror image of
+// RestoreTerminal, with start-up's modes and sequences. After a stop from
+// outside (SIGSTOP) the terminal was never given back, but the shell has set
+// its own modes meanwhile: they are set again, and the start sequences are
+// undone before they are sent again, so that what they save is still what
+// the terminal had before start-up. The screen is redrawn from the model by
+// the main loop, as after a resize. Safe in a signal handler.
 void ResumeTerminal() {
+    if (!owned) return;
+    bool again = taken;
     tcsetattr(STDIN_FILENO, TCSANOW, &tty.raw_termios);
     taken = 1;
-    WriteWithDeadline({tty.enter, tty.start,
+    WriteWithDeadline({again ? std::string_view(tty.undo) : std::string_view(), tty.enter, tty.start,
                        cursor_style != STYLE_TERMINAL ? CursorSequence(cursor_style) : std::string_view()});
 }
 
@@ -355,6 +361,9 @@ public:
         return tty.too_small;
     }
     void Present() override { PresentScreen(); }
+    void ShowWindowChange() override {
+        if (WindowChangePending()) PresentScreen();
+    }
     void SetCursorShape(int first_line, int) override {
         cursor_style = first_line >= 13 ? STYLE_UNDERLINE : STYLE_BLOCK;
         tty.cursor_shape = CursorSequence(cursor_style);  // sent with the next update
@@ -432,6 +441,7 @@ bool TerminalOpen(std::string& error) {
     nonl();
     tcgetattr(STDIN_FILENO, &tty.raw_termios);
     taken = 1;  // every way out restores from here on
+    owned = 1;
     sigprocmask(SIG_SETMASK, &before, nullptr);
     typeahead(-1);
     if (has_colors() && start_color() != ERR) {
@@ -448,6 +458,7 @@ bool TerminalOpen(std::string& error) {
 
 void TerminalClose() {
     if (!tty.open) return;
+    owned = 0;
     RestoreTerminal();
     tty.open = false;
     RestoreSignals();
