@@ -16,7 +16,12 @@
 #include "number/state.h"
 #include "platform/console.h"
 #include "screen/refresh.h"
+// Where older commits keep the decoder, so that bench/compare.sh builds this there too.
+#if __has_include("term/keydecode.h")
 #include "term/keydecode.h"
+#else
+#include "platform/keydecode.h"
+#endif
 
 namespace {
 

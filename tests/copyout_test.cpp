@@ -87,7 +87,7 @@ TEST(CopyOut, PastedBackItGivesTheSameNumber) {
         {16, "7fffffff.fff", {Ext(F6)}},
         {36, "tervan.z", {Ext(F4), Ext(F4)}},
         {2, "101.011", {}},
-        {7, "1", {Ext(alt1)}},
+        {7, "3", {Ext(alt1)}},  // 1/3 in base 7: 0.22222222222
     };
     for (const ROUND_TRIP& c : cases) {
         Harness h;

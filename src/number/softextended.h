@@ -26,13 +26,52 @@ struct U128 {
     uint64_t lo;
 };
 
-// a * b in full.
+#ifdef __SIZEOF_INT128__
+__extension__ typedef unsigned __int128 NATIVE_U128;
+#endif
+
+// a * b in full: one instruction where the compiler has 128-bit integers,
+// else four 32-bit products.
 constexpr U128 MulWide(uint64_t a, uint64_t b) {
+#ifdef __SIZEOF_INT128__
+    const NATIVE_U128 product = NATIVE_U128{a} * b;
+    return {static_cast<uint64_t>(product >> 64), static_cast<uint64_t>(product)};
+#else
     const uint64_t a_lo = a & 0xFFFFFFFF, a_hi = a >> 32;
     const uint64_t b_lo = b & 0xFFFFFFFF, b_hi = b >> 32;
     const uint64_t ll = a_lo * b_lo, lh = a_lo * b_hi, hl = a_hi * b_lo, hh = a_hi * b_hi;
     const uint64_t middle = (ll >> 32) + (lh & 0xFFFFFFFF) + (hl & 0xFFFFFFFF);
     return {hh + (lh >> 32) + (hl >> 32) + (middle >> 32), (middle << 32) | (ll & 0xFFFFFFFF)};
+#endif
+}
+
+// (hi * 2^64 + lo) / divisor and the remainder, for hi < divisor (so that the
+// quotient fits in 64 bits): the hardware's 128-by-64 division where the
+// compiler has 128-bit integers, else 64 steps of one bit.
+struct QUOTIENT64 {
+    uint64_t quotient;
+    uint64_t remainder;
+};
+
+constexpr QUOTIENT64 DivideWide(uint64_t hi, uint64_t lo, uint64_t divisor) {
+#ifdef __SIZEOF_INT128__
+    const NATIVE_U128 dividend = (NATIVE_U128{hi} << 64) | lo;
+    const auto quotient = static_cast<uint64_t>(dividend / divisor);
+    return {quotient, lo - quotient * divisor};
+#else
+    uint64_t quotient = 0;
+    for (int i = 0; i < 64; ++i) {
+        const bool carry = (hi >> 63) != 0;  // the remainder's bit 64
+        hi = (hi << 1) | (lo >> 63);
+        lo <<= 1;
+        quotient <<= 1;
+        if (carry || hi >= divisor) {
+            hi -= divisor;
+            quotient |= 1;
+        }
+    }
+    return {quotient, hi};
+#endif
 }
 
 // x shifted right by n bits, the lowest bit set when any set bit fell off
@@ -156,6 +195,14 @@ constexpr CLASS Classify(SOFT_EXTENDED x) {
 
 constexpr bool IsNan(CLASS c) { return c == NAN_QUIET || c == NAN_SIGNALING || c == UNSUPPORTED; }
 
+// Whether x is a normal number (exponent 1..MAX_EXPONENT - 1, the integer
+// bit set): the common case, which needs none of Classify's cases.
+constexpr bool IsNormal(SOFT_EXTENDED x) {
+    return static_cast<uint16_t>(Exponent(x) - 1) < MAX_EXPONENT - 1 && (x.significand & INTEGER_BIT) != 0;
+}
+
+constexpr bool BothNormal(SOFT_EXTENDED a, SOFT_EXTENDED b) { return IsNormal(a) && IsNormal(b); }
+
 // A finite non-zero value, normalised.
 constexpr UNPACKED Unpack(SOFT_EXTENDED x) {
     int32_t exponent = Exponent(x);
@@ -196,47 +243,68 @@ constexpr SOFT_EXTENDED PropagateNan(SOFT_EXTENDED a, CLASS ca, SOFT_EXTENDED b,
 // Round sig (bit 127 set, the value sig * 2^(exponent - BIAS - 127)) to
 // nearest even at 64 bits and pack it, denormalising first when the
 // exponent is below the normal range and giving infinity above it.
-constexpr SOFT_EXTENDED RoundPack(bool negative, int32_t exponent, U128 sig) {
-    if (exponent < 1) {
-        sig = ShiftRightSticky(sig, 1 - exponent);
-        exponent = 0;
-    }
+[[gnu::always_inline]] constexpr SOFT_EXTENDED RoundPackNormal(bool negative, int32_t exponent, U128 sig) {
+    // Whether to round up, as a number rather than a branch: either way is
+    // as likely.
     const uint64_t half = uint64_t{1} << 63;
-    const bool round_up = sig.lo > half || (sig.lo == half && (sig.hi & 1) != 0);
-    return SOFT_EXTENDED::FromBits(extended_format::RoundedBits(negative, exponent, sig.hi, round_up));
+    const uint64_t round_up = static_cast<uint64_t>(sig.lo > half) | (static_cast<uint64_t>(sig.lo == half) & sig.hi & 1);
+    const uint64_t kept = sig.hi + round_up;
+    // Only a carry out of the significand needs RoundedBits' own rounding.
+    if (kept < sig.hi) return SOFT_EXTENDED::FromBits(extended_format::RoundedBits(negative, exponent, sig.hi, true));
+    return SOFT_EXTENDED::FromBits(extended_format::RoundedBits(negative, exponent, kept, false));
 }
 
-// A sum of two finite non-zero magnitudes with their signs.
-constexpr SOFT_EXTENDED AddFinite(UNPACKED a, UNPACKED b) {
+// The rare results below the normal range, kept out of the common path.
+[[gnu::noinline]] constexpr SOFT_EXTENDED RoundPackSubnormal(bool negative, int32_t exponent, U128 sig) {
+    return RoundPackNormal(negative, 0, ShiftRightSticky(sig, 1 - exponent));
+}
+
+[[gnu::always_inline]] constexpr SOFT_EXTENDED RoundPack(bool negative, int32_t exponent, U128 sig) {
+    if (exponent < 1) return RoundPackSubnormal(negative, exponent, sig);
+    return RoundPackNormal(negative, exponent, sig);
+}
+
+// The significand of a value `distance` (>= 0) binary places below
+// another's, in 128 bits below that one's top, the lowest bit set when any
+// set bit fell off the end.
+[[gnu::always_inline]] constexpr U128 Aligned(uint64_t significand, int32_t distance) {
+    if (distance == 0) return {significand, 0};
+    if (distance < 64) return {significand >> distance, significand << (64 - distance)};
+    if (distance == 64) return {0, significand};
+    if (distance >= 128) return {0, 1};
+    const uint64_t lost = significand << (128 - distance);
+    return {0, (significand >> (distance - 64)) | (lost != 0 ? 1 : 0)};
+}
+
+// A sum of two finite non-zero magnitudes with their signs, a's significand
+// the top of 128 bits and b's aligned below it.
+[[gnu::always_inline]] constexpr SOFT_EXTENDED AddFinite(UNPACKED a, UNPACKED b) {
     // a gets the larger magnitude.
     if (b.exponent > a.exponent || (b.exponent == a.exponent && b.significand > a.significand)) {
         const UNPACKED t = a;
         a = b;
         b = t;
     }
-    const U128 big = {a.significand, 0};
-    const U128 small = ShiftRightSticky({b.significand, 0}, a.exponent - b.exponent);
+    const U128 small = Aligned(b.significand, a.exponent - b.exponent);
     int32_t exponent = a.exponent;
     if (a.negative == b.negative) {
-        U128 sum = {big.hi + small.hi, big.lo + small.lo};
-        if (sum.lo < big.lo) ++sum.hi;
-        if (sum.hi < big.hi) {
-            // Carry out of bit 127: one place right, the carry as the new top bit.
-            sum = ShiftRightSticky(sum, 1);
-            sum.hi |= INTEGER_BIT;
+        U128 sum = {a.significand + small.hi, small.lo};
+        if (sum.hi < a.significand) {
+            // Carry out of bit 127: one place right (the bit that falls off
+            // kept as sticky), the carry as the new top bit.
+            sum = {(sum.hi >> 1) | INTEGER_BIT, (sum.hi << 63) | (sum.lo >> 1) | (sum.lo & 1)};
             ++exponent;
         }
         return RoundPack(a.negative, exponent, sum);
     }
-    U128 diff = {big.hi - small.hi - (big.lo < small.lo ? 1 : 0), big.lo - small.lo};
+    U128 diff = {a.significand - small.hi - (small.lo != 0 ? 1 : 0), 0 - small.lo};
     if (diff.hi == 0 && diff.lo == 0) return Zero(false);
     const int shift = diff.hi != 0 ? std::countl_zero(diff.hi) : 64 + std::countl_zero(diff.lo);
-    diff = ShiftLeft(diff, shift);
-    return RoundPack(a.negative, exponent - shift, diff);
+    return RoundPack(a.negative, exponent - shift, ShiftLeft(diff, shift));
 }
 
-// a + b, with b's sign flipped first when `subtract` (a NaN b keeps its sign).
-constexpr SOFT_EXTENDED AddOrSubtract(SOFT_EXTENDED a, SOFT_EXTENDED b, bool subtract) {
+// AddOrSubtract with an operand that is not a normal number.
+[[gnu::noinline]] constexpr SOFT_EXTENDED AddOrSubtractSpecial(SOFT_EXTENDED a, SOFT_EXTENDED b, bool subtract) {
     const CLASS ca = Classify(a), cb = Classify(b);
     if (IsNan(ca) || IsNan(cb)) return PropagateNan(a, ca, b, cb);
     if (subtract) b = -b;
@@ -250,15 +318,14 @@ constexpr SOFT_EXTENDED AddOrSubtract(SOFT_EXTENDED a, SOFT_EXTENDED b, bool sub
     return AddFinite(Unpack(a), Unpack(b));
 }
 
-constexpr SOFT_EXTENDED Multiply(SOFT_EXTENDED a, SOFT_EXTENDED b) {
-    const CLASS ca = Classify(a), cb = Classify(b);
-    if (IsNan(ca) || IsNan(cb)) return PropagateNan(a, ca, b, cb);
+[[gnu::always_inline]] constexpr SOFT_EXTENDED AddOrSubtract(SOFT_EXTENDED a, SOFT_EXTENDED b, bool subtract) {
+    if (!BothNormal(a, b)) return AddOrSubtractSpecial(a, b, subtract);
+    return AddFinite(Unpack(a), Unpack(subtract ? -b : b));
+}
+
+// The product of two finite non-zero values.
+[[gnu::always_inline]] constexpr SOFT_EXTENDED MultiplyFinite(SOFT_EXTENDED a, SOFT_EXTENDED b) {
     const bool negative = Negative(a) != Negative(b);
-    if (ca == INFINITE || cb == INFINITE) {
-        if (ca == ZERO || cb == ZERO) return Indefinite();
-        return Infinity(negative);
-    }
-    if (ca == ZERO || cb == ZERO) return Zero(negative);
     const UNPACKED ua = Unpack(a), ub = Unpack(b);
     U128 product = MulWide(ua.significand, ub.significand);
     int32_t exponent = ua.exponent + ub.exponent - BIAS + 1;
@@ -269,7 +336,52 @@ constexpr SOFT_EXTENDED Multiply(SOFT_EXTENDED a, SOFT_EXTENDED b) {
     return RoundPack(negative, exponent, product);
 }
 
-constexpr SOFT_EXTENDED Divide(SOFT_EXTENDED a, SOFT_EXTENDED b) {
+// Multiply with an operand that is not a normal number.
+[[gnu::noinline]] constexpr SOFT_EXTENDED MultiplySpecial(SOFT_EXTENDED a, SOFT_EXTENDED b) {
+    const CLASS ca = Classify(a), cb = Classify(b);
+    if (IsNan(ca) || IsNan(cb)) return PropagateNan(a, ca, b, cb);
+    const bool negative = Negative(a) != Negative(b);
+    if (ca == INFINITE || cb == INFINITE) {
+        if (ca == ZERO || cb == ZERO) return Indefinite();
+        return Infinity(negative);
+    }
+    if (ca == ZERO || cb == ZERO) return Zero(negative);
+    return MultiplyFinite(a, b);
+}
+
+[[gnu::always_inline]] constexpr SOFT_EXTENDED Multiply(SOFT_EXTENDED a, SOFT_EXTENDED b) {
+    if (!BothNormal(a, b)) return MultiplySpecial(a, b);
+    return MultiplyFinite(a, b);
+}
+
+// The quotient of two finite non-zero values.
+constexpr SOFT_EXTENDED DivideFinite(SOFT_EXTENDED a, SOFT_EXTENDED b) {
+    const bool negative = Negative(a) != Negative(b);
+    const UNPACKED ua = Unpack(a), ub = Unpack(b);
+    // 66 quotient bits of ua / ub (the first may be 0), the remainder making
+    // the sticky bit: the top bit by one comparison, the next 64 by one
+    // 128-by-64 division, the last from twice that division's remainder.
+    const uint64_t divisor = ub.significand;
+    const uint64_t top = ua.significand >= divisor ? 1 : 0;
+    const QUOTIENT64 middle = DivideWide(ua.significand - (top != 0 ? divisor : 0), 0, divisor);
+    const uint64_t last = middle.remainder >= divisor - middle.remainder ? 1 : 0;
+    const uint64_t remainder = last != 0 ? middle.remainder - (divisor - middle.remainder) : middle.remainder;
+    const uint64_t quotient_hi = (top << 1) | (middle.quotient >> 63);
+    const uint64_t quotient_lo = (middle.quotient << 1) | last;
+    // The quotient q = floor(ua * 2^65 / ub) sits in bits 0..65: move it to
+    // the top of 128 bits.
+    U128 sig = ShiftLeft({quotient_hi, quotient_lo}, 62);
+    if (remainder != 0) sig.lo |= 1;
+    int32_t exponent = ua.exponent - ub.exponent + BIAS;
+    if ((sig.hi & INTEGER_BIT) == 0) {
+        sig = ShiftLeft(sig, 1);
+        --exponent;
+    }
+    return RoundPack(negative, exponent, sig);
+}
+
+// Divide with an operand that is not a normal number.
+[[gnu::noinline]] constexpr SOFT_EXTENDED DivideSpecial(SOFT_EXTENDED a, SOFT_EXTENDED b) {
     const CLASS ca = Classify(a), cb = Classify(b);
     if (IsNan(ca) || IsNan(cb)) return PropagateNan(a, ca, b, cb);
     const bool negative = Negative(a) != Negative(b);
@@ -277,32 +389,12 @@ constexpr SOFT_EXTENDED Divide(SOFT_EXTENDED a, SOFT_EXTENDED b) {
     if (cb == INFINITE) return Zero(negative);
     if (cb == ZERO) return ca == ZERO ? Indefinite() : Infinity(negative);
     if (ca == ZERO) return Zero(negative);
-    const UNPACKED ua = Unpack(a), ub = Unpack(b);
-    // 66 quotient bits of ua / ub by long division (the first may be 0),
-    // the remainder making the sticky bit.
-    uint64_t quotient_hi = 0, quotient_lo = 0;
-    uint64_t remainder = ua.significand;
-    bool remainder_carry = false;  // the remainder's bit 64
-    for (int i = 0; i < 66; ++i) {
-        quotient_hi = (quotient_hi << 1) | (quotient_lo >> 63);
-        quotient_lo <<= 1;
-        if (remainder_carry || remainder >= ub.significand) {
-            remainder -= ub.significand;
-            quotient_lo |= 1;
-        }
-        remainder_carry = (remainder & INTEGER_BIT) != 0;
-        remainder <<= 1;
-    }
-    // The quotient q = floor(ua * 2^65 / ub) sits in bits 0..65: move it to
-    // the top of 128 bits.
-    U128 sig = ShiftLeft({quotient_hi, quotient_lo}, 62);
-    if (remainder != 0 || remainder_carry) sig.lo |= 1;
-    int32_t exponent = ua.exponent - ub.exponent + BIAS;
-    if ((sig.hi & INTEGER_BIT) == 0) {
-        sig = ShiftLeft(sig, 1);
-        --exponent;
-    }
-    return RoundPack(negative, exponent, sig);
+    return DivideFinite(a, b);
+}
+
+constexpr SOFT_EXTENDED Divide(SOFT_EXTENDED a, SOFT_EXTENDED b) {
+    if (!BothNormal(a, b)) return DivideSpecial(a, b);
+    return DivideFinite(a, b);
 }
 
 // Truncation of a finite value to a signed integer of `bits` bits (32 or
@@ -393,10 +485,25 @@ constexpr SOFT_EXTENDED operator-(SOFT_EXTENDED a, SOFT_EXTENDED b) { return sof
 constexpr SOFT_EXTENDED operator*(SOFT_EXTENDED a, SOFT_EXTENDED b) { return soft_extended::Multiply(a, b); }
 constexpr SOFT_EXTENDED operator/(SOFT_EXTENDED a, SOFT_EXTENDED b) { return soft_extended::Divide(a, b); }
 
-// Ordered by value: zeros of both signs are equal, a NaN is unordered with
-// everything, itself included.
-constexpr std::partial_ordering operator<=>(SOFT_EXTENDED a, SOFT_EXTENDED b) {
-    using namespace soft_extended;
+namespace soft_extended {
+
+// The order of two values of one sign from keys that order their
+// magnitudes: reversed for negative values.
+constexpr std::partial_ordering OrderOfKeys(bool negative, U128 ka, U128 kb) {
+    std::partial_ordering magnitude = std::partial_ordering::equivalent;
+    if (ka.hi != kb.hi) {
+        magnitude = ka.hi < kb.hi ? std::partial_ordering::less : std::partial_ordering::greater;
+    } else if (ka.lo != kb.lo) {
+        magnitude = ka.lo < kb.lo ? std::partial_ordering::less : std::partial_ordering::greater;
+    }
+    if (!negative) return magnitude;
+    if (magnitude == std::partial_ordering::less) return std::partial_ordering::greater;
+    if (magnitude == std::partial_ordering::greater) return std::partial_ordering::less;
+    return magnitude;
+}
+
+// The order with an operand that is not a normal number.
+[[gnu::noinline]] constexpr std::partial_ordering CompareSpecial(SOFT_EXTENDED a, SOFT_EXTENDED b) {
     const CLASS ca = Classify(a), cb = Classify(b);
     if (IsNan(ca) || IsNan(cb)) return std::partial_ordering::unordered;
     if (ca == ZERO && cb == ZERO) return std::partial_ordering::equivalent;
@@ -410,17 +517,20 @@ constexpr std::partial_ordering operator<=>(SOFT_EXTENDED a, SOFT_EXTENDED b) {
     const bool a_negative = ca != ZERO && Negative(a);
     const bool b_negative = cb != ZERO && Negative(b);
     if (a_negative != b_negative) return a_negative ? std::partial_ordering::less : std::partial_ordering::greater;
-    const U128 ka = key(a, ca), kb = key(b, cb);
-    std::partial_ordering magnitude = std::partial_ordering::equivalent;
-    if (ka.hi != kb.hi) {
-        magnitude = ka.hi < kb.hi ? std::partial_ordering::less : std::partial_ordering::greater;
-    } else if (ka.lo != kb.lo) {
-        magnitude = ka.lo < kb.lo ? std::partial_ordering::less : std::partial_ordering::greater;
-    }
-    if (!a_negative) return magnitude;
-    if (magnitude == std::partial_ordering::less) return std::partial_ordering::greater;
-    if (magnitude == std::partial_ordering::greater) return std::partial_ordering::less;
-    return magnitude;
+    return OrderOfKeys(a_negative, key(a, ca), key(b, cb));
+}
+
+}  // namespace soft_extended
+
+// Ordered by value: zeros of both signs are equal, a NaN is unordered with
+// everything, itself included. Normal numbers order by sign, then by
+// exponent and significand.
+[[gnu::always_inline]] constexpr std::partial_ordering operator<=>(SOFT_EXTENDED a, SOFT_EXTENDED b) {
+    using namespace soft_extended;
+    if (!BothNormal(a, b)) return CompareSpecial(a, b);
+    const bool a_negative = Negative(a);
+    if (a_negative != Negative(b)) return a_negative ? std::partial_ordering::less : std::partial_ordering::greater;
+    return OrderOfKeys(a_negative, {Exponent(a), a.significand}, {Exponent(b), b.significand});
 }
 
 constexpr bool operator==(SOFT_EXTENDED a, SOFT_EXTENDED b) { return (a <=> b) == std::partial_ordering::equivalent; }

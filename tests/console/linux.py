@@ -405,7 +405,7 @@ def key_plan(keymap):
 
     for c in '0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ$*+-/^ .=':
         key(repr(c), qcodes_of_char(c), [char(c)])
-    for c in 'asdprn':
+    for c in 'asdprncqxy':  # the operators, the quit hint, the copy
         key('ctrl+' + c, ['ctrl', c], [ctrl(c)])
     key('ctrl+m', ['ctrl', 'm'], [ENTER])  # the console sends CR for both
     key('Enter', ['ret'], [ENTER])
@@ -422,6 +422,7 @@ def key_plan(keymap):
                                ('Left', 'left', LEFT), ('Right', 'right', RIGHT), ('PgUp', 'pgup', PGUP),
                                ('PgDn', 'pgdn', PGDN), ('Insert', 'insert', INS), ('Delete', 'delete', DEL)):
         key(label, [qcode], [ext(scan)])
+    key('ctrl+Insert', ['ctrl', 'insert'], [ext(INS)])  # the console sends Insert's bytes for it
     key('alt+1', ['alt', '1'], [ext(ALT1)])
     # The keypad: the console starts with Num Lock off.
     key('Num Lock', ['num_lock'], [])
