@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool report_registered = std::atexit(ReportKeys) == 0;
     (void)report_registered;
     if (size == 0) return 0;
-    DECODER_PROFILE profile{(data[0] & 1) != 0, static_cast<int16_t>((data[0] >> 1) % FAMILY_COUNT)};
+    DECODER_PROFILE profile{(data[0] & 1) != 0, static_cast<TERM_FAMILY>((data[0] >> 1) % FAMILY_COUNT)};
     std::vector<PC_KEY> keys;
     std::string failure = CheckDecoding(std::span<const uint8_t>(data + 1, size - 1), profile, &keys);
     total_bytes += static_cast<long>(size - 1);

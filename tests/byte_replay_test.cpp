@@ -26,7 +26,7 @@ struct EFFECT {
 
 struct REPLAY_ROW {
     const char* terminal;
-    int16_t family;  // TERM_FAMILY of the TERM the terminal sets
+    TERM_FAMILY family;  // of the TERM the terminal sets
     const char* keys;
     // What the terminal writes, one write per element (a key, or text typed
     // faster than the escape timeout).
@@ -156,7 +156,7 @@ std::vector<PC_KEY> DecodeWrites(const REPLAY_ROW& row, std::string& problem) {
     for (std::string_view write : writes) {
         std::span<const uint8_t> rest(reinterpret_cast<const uint8_t*>(write.data()), write.size());
         for (;;) {
-            DECODED d = DecodeKey(decoder, rest, true, profile);
+            DECODED d = DecodeKey(decoder, rest, ESC_TIMEOUT_MS, profile);
             rest = rest.subspan(static_cast<size_t>(d.consumed));
             if (d.status == DECODE_NONE) break;
             if (d.status != DECODE_KEY) {

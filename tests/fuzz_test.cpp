@@ -148,7 +148,7 @@ TEST(DecoderFuzz, NoiseKeepsTheContractInEveryProfile) {
     SEEDED_CHOOSER chooser(2024);
     for (int run = 0; run < 20000; ++run) {
         std::vector<uint8_t> bytes = TerminalNoise(chooser, 40);
-        DECODER_PROFILE profile{run % 2 == 0, static_cast<int16_t>(run / 2 % FAMILY_COUNT)};
+        DECODER_PROFILE profile{run % 2 == 0, static_cast<TERM_FAMILY>(run / 2 % FAMILY_COUNT)};
         std::string failure = CheckDecoding(bytes, profile);
         ASSERT_EQ(failure, "") << "utf8 " << profile.utf8 << ", family " << profile.family;
     }

@@ -38,9 +38,9 @@ std::span<const uint8_t> Bytes(std::string_view bytes) {
 }
 
 // The first result of bytes given to a fresh decoder in one call.
-DECODED Decode(std::string_view bytes, bool timeout_expired, int16_t family = FAMILY_XTERM, bool utf8 = true) {
+DECODED Decode(std::string_view bytes, bool timeout_expired, TERM_FAMILY family = FAMILY_XTERM, bool utf8 = true) {
     KEY_DECODER decoder;
-    return DecodeKey(decoder, Bytes(bytes), timeout_expired, DECODER_PROFILE{utf8, family});
+    return DecodeKey(decoder, Bytes(bytes), timeout_expired ? ESC_TIMEOUT_MS : 0, DECODER_PROFILE{utf8, family});
 }
 
 // What a decoder made of bytes: its keys, drops and pastes in order; PARTIAL
@@ -70,7 +70,7 @@ void Feed(KEY_DECODER& decoder, std::string_view bytes, bool timeout_expired, co
           std::vector<RESULT>& results) {
     std::span<const uint8_t> rest = Bytes(bytes);
     for (;;) {
-        DECODED d = DecodeKey(decoder, rest, timeout_expired, profile);
+        DECODED d = DecodeKey(decoder, rest, timeout_expired ? ESC_TIMEOUT_MS : 0, profile);
         ASSERT_LE(d.consumed, static_cast<int>(rest.size()));
         rest = rest.subspan(static_cast<size_t>(d.consumed));
         if (d.status == DECODE_NONE || d.status == DECODE_PARTIAL) {
@@ -86,7 +86,7 @@ void Feed(KEY_DECODER& decoder, std::string_view bytes, bool timeout_expired, co
 // for more over between them unless !wait_between, and after the last one
 // when timeout_expired.
 std::vector<RESULT> Results(std::initializer_list<std::string_view> pieces, bool timeout_expired,
-                            int16_t family = FAMILY_XTERM, bool wait_between = true) {
+                            TERM_FAMILY family = FAMILY_XTERM, bool wait_between = true) {
     DECODER_PROFILE profile{true, family};
     KEY_DECODER decoder;
     std::vector<RESULT> results;
@@ -99,7 +99,7 @@ std::vector<RESULT> Results(std::initializer_list<std::string_view> pieces, bool
     return results;
 }
 
-std::vector<RESULT> Results(std::string_view bytes, bool timeout_expired, int16_t family = FAMILY_XTERM) {
+std::vector<RESULT> Results(std::string_view bytes, bool timeout_expired, TERM_FAMILY family = FAMILY_XTERM) {
     return Results({bytes}, timeout_expired, family);
 }
 
@@ -124,7 +124,7 @@ struct KEY_ROW {
     std::string label;
     std::string_view bytes;
     PC_KEY key;
-    int16_t family = FAMILY_XTERM;
+    TERM_FAMILY family = FAMILY_XTERM;
 };
 
 // ---- Function keys ----
@@ -133,7 +133,7 @@ struct KEY_ROW {
 // Alt+Shift; "" where it sends nothing.
 struct FKEY_ROW {
     std::string_view terminal;
-    int16_t family;
+    TERM_FAMILY family;
     int n;  // 0 for F1
     std::array<std::string_view, 6> forms;
 };
@@ -206,7 +206,7 @@ constexpr FKEY_ROW KITTY_FKEYS[] = {
 // A key alone, with Shift, Ctrl and Alt; "" where the terminal sends nothing.
 struct NAV_ROW {
     std::string_view terminal;
-    int16_t family;
+    TERM_FAMILY family;
     int16_t key;
     uint8_t ctrl, alt;  // the PC's Ctrl and Alt codes of the key
     std::array<std::string_view, 4> forms;
@@ -758,16 +758,58 @@ TEST(KeyDecode, PastesAreOneResult) {
               std::vector<RESULT>{(RESULT{DECODE_PASTE, {}, exact, false})});
     EXPECT_EQ(Results("\x1b[200~3" + blanks + "4\x1b[201~", false),
               std::vector<RESULT>{(RESULT{DECODE_PASTE, {}, "3" + Repeat(" ", PASTE_KEPT - 1), true})});
-    // Only the closing sequence ends a paste: not a wait, not an Esc.
+    // Only the closing sequence ends a paste: not the Esc wait, not an Esc.
     EXPECT_EQ(Results({"\x1b[200~12", "\x1b", "34"}, true), std::vector<RESULT>{OPEN});
     // The end marker alone is an unknown sequence.
     EXPECT_EQ(Results("\x1b[201~", false), std::vector<RESULT>{DROP});
 }
 
+// A paste or string that has had no byte for STRING_TIMEOUT_MS ends there:
+// the paste as cut (so refused as a number), the string dropped; a shorter
+// quiet ends nothing, and the quit key after it is a key again.
+TEST(KeyDecode, PastesAndStringsEndAfterTheirQuiet) {
+    struct ROW {
+        std::string_view bytes;
+        RESULT ended;
+    };
+    const ROW rows[] = {
+        {"\x1b[200~12", {DECODE_PASTE, {}, "12", true}},
+        {"\x1b[200~", {DECODE_PASTE, {}, "", true}},
+        {"\x1b[200~7\x1b[20", {DECODE_PASTE, {}, "7\x1b[20", true}},  // a false start of the end is text
+        {"\x1bP1$r0m", DROP},
+        {"\x1b]11;rgb:0000/", DROP},
+        {"\x1b_Gi=1", DROP},
+        {"\x1b^x", DROP},
+        {"\x1bXy", DROP},
+        {"\x1b]0;t\x1b", DROP},  // an ESC in the string that no byte follows
+    };
+    const DECODER_PROFILE profile{true, FAMILY_XTERM};
+    auto result = [](const DECODED& d) {
+        return RESULT{d.status, d.status == DECODE_KEY ? d.key : PC_KEY{}, std::string(d.paste), d.paste_cut};
+    };
+    for (const ROW& row : rows) {
+        KEY_DECODER decoder;
+        DECODED d = DecodeKey(decoder, Bytes(row.bytes), 0, profile);
+        EXPECT_EQ(d.status, DECODE_PARTIAL) << Shown(row.bytes);
+        EXPECT_EQ(DecoderQuietLimitMs(decoder), STRING_TIMEOUT_MS) << Shown(row.bytes);
+        EXPECT_EQ(result(DecodeKey(decoder, {}, STRING_TIMEOUT_MS - 1, profile)), OPEN) << Shown(row.bytes);
+        EXPECT_EQ(result(DecodeKey(decoder, {}, STRING_TIMEOUT_MS, profile)), row.ended) << Shown(row.bytes);
+        EXPECT_EQ(result(DecodeKey(decoder, Bytes("\x1b[21;3~"), 0, profile)), KeyResult(Scan(aF10, A)))
+            << Shown(row.bytes);
+    }
+    // Nothing else ends on quiet but a lone Esc.
+    for (std::string_view open : {"\x1b[2", "\x1b[[", "\xc3", "\x1b[M1"}) {
+        KEY_DECODER decoder;
+        DecodeKey(decoder, Bytes(open), 0, profile);
+        EXPECT_EQ(DecoderQuietLimitMs(decoder), -1) << Shown(open);
+        EXPECT_EQ(result(DecodeKey(decoder, {}, 60 * STRING_TIMEOUT_MS, profile)), OPEN) << Shown(open);
+    }
+}
+
 TEST(KeyDecode, HighFunctionKeyNumbersDependOnTheFamily) {
     struct ROW {
         std::string_view bytes;
-        int16_t family;
+        TERM_FAMILY family;
         PC_KEY key;
     };
     const ROW rows[] = {
@@ -891,14 +933,14 @@ TEST(KeyDecode, RandomBytesNeverHangAndGiveOnlyValidKeys) {
         for (char& b : bytes) {
             b = random() % 4 == 0 ? static_cast<char>(random()) : alphabet[random() % alphabet.size()];
         }
-        DECODER_PROFILE profile{round % 2 == 0, static_cast<int16_t>(round % 3)};
+        DECODER_PROFILE profile{round % 2 == 0, static_cast<TERM_FAMILY>(round % 3)};
         if (profile.family == FAMILY_LINUX && round % 4 < 2) profile.fkeys = keymap;  // as read from a console
         KEY_DECODER decoder;
         std::span<const uint8_t> rest = Bytes(bytes);
         while (!rest.empty()) {
             std::span<const uint8_t> read = rest.first(std::min<size_t>(rest.size(), 1 + random() % 8));
             bool timeout = random() % 2 == 0;
-            DECODED d = DecodeKey(decoder, read, timeout, profile);
+            DECODED d = DecodeKey(decoder, read, timeout ? ESC_TIMEOUT_MS : 0, profile);
             ASSERT_LE(d.consumed, static_cast<int>(read.size())) << Shown(bytes);
             ASSERT_NE(d.status, DECODE_NONE) << Shown(bytes);
             if (d.status == DECODE_PARTIAL) {

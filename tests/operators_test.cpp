@@ -168,7 +168,7 @@ TEST(EnterKey, CtrlMMultipliesAndEnterCalculates) {
 PC_KEY Decoded(std::string_view bytes) {
     std::vector<uint8_t> input(bytes.begin(), bytes.end());
     KEY_DECODER decoder;
-    DECODED d = DecodeKey(decoder, input, true, DECODER_PROFILE{true, FAMILY_XTERM});
+    DECODED d = DecodeKey(decoder, input, ESC_TIMEOUT_MS, DECODER_PROFILE{true, FAMILY_XTERM});
     EXPECT_EQ(d.status, DECODE_KEY);
     return d.key;
 }

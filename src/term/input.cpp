@@ -27,6 +27,7 @@ struct INPUT {
     std::vector<uint8_t> bytes;  // read, not yet decoded
     KEY_DECODER decoder;
     int64_t dry_us = -1;  // when a read last emptied the terminal's input; -1 = not since
+    int64_t last_byte_ms = 0;  // when the last bytes came
 };
 
 INPUT input;
@@ -44,7 +45,7 @@ bool ReadInputUntil(int64_t deadline) {
 }  // namespace
 
 void InputOpen(bool utf8, std::string_view term) {
-    input.profile = DECODER_PROFILE{utf8, static_cast<int16_t>(FamilyOfTerm(term))};
+    input.profile = DECODER_PROFILE{utf8, FamilyOfTerm(term)};
     int fkey_count = ReadConsoleFKeys(STDIN_FILENO, input.fkeys);
     input.profile.fkeys = std::span<const FKEY_STRING>(input.fkeys.data(), static_cast<size_t>(fkey_count));
 }
@@ -75,14 +76,19 @@ bool ReadInput(int timeout_ms) {
     if (n <= 0) return false;
     input.bytes.insert(input.bytes.end(), chunk.begin(), chunk.begin() + n);
     input.dry_us = static_cast<size_t>(n) < chunk.size() ? MonotonicUs() : -1;
+    input.last_byte_ms = MonotonicMs();
     return true;
 }
 
-bool ReadKey(TYPED_KEY& key, bool wait) {
-    bool expired = false;
+namespace {
+
+// The next key from the bytes read so far, reading more as they are needed;
+// waits for the terminal only with before_wait.
+bool NextKey(TYPED_KEY& key, void (*before_wait)()) {
+    int64_t quiet_ms = 0;
     for (;;) {
-        DECODED decoded = DecodeKey(input.decoder, input.bytes, expired, input.profile);
-        expired = false;
+        DECODED decoded = DecodeKey(input.decoder, input.bytes, quiet_ms, input.profile);
+        quiet_ms = 0;
         LogKey(std::span<const uint8_t>(input.bytes.data(), static_cast<size_t>(decoded.consumed)), decoded);
         input.bytes.erase(input.bytes.begin(), input.bytes.begin() + decoded.consumed);
         if (decoded.status == DECODE_KEY) {
@@ -96,10 +102,27 @@ bool ReadKey(TYPED_KEY& key, bool wait) {
         }
         if (decoded.status != DECODE_NONE && decoded.status != DECODE_PARTIAL) continue;
         // Every byte read so far is taken.
-        if (DecoderAwaitsTimeout(input.decoder)) {
-            expired = !ReadInputUntil(MonotonicMs() + ESC_TIMEOUT_MS);
-        } else if (!wait || !ReadInput(-1)) {
-            return false;
+        int limit = DecoderQuietLimitMs(input.decoder);
+        if (limit == ESC_TIMEOUT_MS) {  // the rest of a key comes at once or not at all
+            if (!ReadInputUntil(MonotonicMs() + ESC_TIMEOUT_MS)) quiet_ms = ESC_TIMEOUT_MS;
+            continue;
         }
+        // A paste or string ends after its quiet, once the terminal has
+        // been asked whether more came meanwhile.
+        int64_t left = limit < 0 ? -1 : input.last_byte_ms + limit - MonotonicMs();
+        if (limit >= 0 && left <= 0) {
+            if (!ReadInput(0)) quiet_ms = limit;
+            continue;
+        }
+        if (before_wait == nullptr) return false;
+        before_wait();
+        if (ReadInput(static_cast<int>(left))) continue;
+        if (limit < 0 || MonotonicMs() < input.last_byte_ms + limit) return false;  // a signal
     }
 }
+
+}  // namespace
+
+bool PollTerminalKey(TYPED_KEY& key) { return NextKey(key, nullptr); }
+
+bool WaitTerminalKey(TYPED_KEY& key, void (*before_wait)()) { return NextKey(key, before_wait); }

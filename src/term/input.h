@@ -16,8 +16,11 @@ bool TerminalHasInput();
 // Read what the terminal has sent; wait up to timeout_ms (-1: forever).
 // False when nothing came in time, or a signal ended the wait.
 bool ReadInput(int timeout_ms);
-// Take the next key from the bytes read so far (a paste with its text). A lone ESC waits the escape
-// timeout for the rest of its key. Otherwise, when wait, read until a key
-// is complete; false when no key is complete and either not wait or a
-// signal ended the wait.
-bool ReadKey(TYPED_KEY& key, bool wait);
+// Take the next key from the bytes read so far, reading more while a lone
+// ESC waits the escape timeout for the rest of its key; a paste or string
+// that has had no byte for STRING_TIMEOUT_MS ends. False when no key is
+// complete.
+bool PollTerminalKey(TYPED_KEY& key);
+// The same, waiting for the terminal until a key is complete. before_wait
+// runs whenever the wait is about to block. False when a signal ended the wait.
+bool WaitTerminalKey(TYPED_KEY& key, void (*before_wait)());

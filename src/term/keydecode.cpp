@@ -33,14 +33,14 @@ enum NAV_KEY : int16_t {
 };
 
 struct KEY_EVENT {
-    int16_t kind;   // KEY_KIND
+    KEY_KIND kind;
     int16_t index;  // KIND_CHAR: code page byte; KIND_FKEY: 0 for F1; KIND_NAV: NAV_KEY
     uint8_t mods;   // MOD_* bits
 };
 
 // PC scan codes of the cursor keys alone (Shift adds only the shift bit), with Ctrl and with Alt.
 struct NAV_CODES {
-    int16_t key;
+    NAV_KEY key;
     uint8_t plain, ctrl, alt;
 };
 constexpr std::array<NAV_CODES, NAV_COUNT> NAV_TABLE = {{
@@ -118,7 +118,7 @@ constexpr std::string_view KITTY_KEYPAD_CHARS = "0123456789./*-+";  // 57399..57
 constexpr int32_t KITTY_KP_ENTER = 57414;
 constexpr int32_t KITTY_KP_EQUAL = 57415;
 constexpr int32_t KITTY_KP_LEFT = 57417;
-constexpr std::array<int16_t, 10> KITTY_KEYPAD_NAV = {NAV_LEFT, NAV_RIGHT, NAV_UP,  NAV_DOWN, NAV_PGUP,
+constexpr std::array<NAV_KEY, 10> KITTY_KEYPAD_NAV = {NAV_LEFT, NAV_RIGHT, NAV_UP,  NAV_DOWN, NAV_PGUP,
                                                       NAV_PGDN, NAV_HOME,  NAV_END, NAV_INS,  NAV_DEL};
 
 // VT220 numbers ESC [ 23 ~ .. ESC [ 34 ~ are F11..F20, with gaps at 27 and 30.
@@ -126,9 +126,9 @@ constexpr std::array<int8_t, 12> HIGH_FKEY_NUMBER = {11, 12, 13, 14, 0, 15, 16, 
 
 
 KEY_EVENT Char(int ch, uint8_t mods = 0) { return {KIND_CHAR, static_cast<int16_t>(ch), mods}; }
-KEY_EVENT Special(int16_t kind, uint8_t mods = 0) { return {kind, 0, mods}; }
+KEY_EVENT Special(KEY_KIND kind, uint8_t mods = 0) { return {kind, 0, mods}; }
 KEY_EVENT FKey(int index, uint8_t mods = 0) { return {KIND_FKEY, static_cast<int16_t>(index), mods}; }
-KEY_EVENT Nav(int16_t key, uint8_t mods = 0) { return {KIND_NAV, key, mods}; }
+KEY_EVENT Nav(NAV_KEY key, uint8_t mods = 0) { return {KIND_NAV, key, mods}; }
 
 // ---- Composing PC keys ----
 
@@ -187,7 +187,7 @@ std::optional<PC_KEY> ComposeChar(int ch, uint8_t mods) {
 }
 
 // Enter, Tab, Backspace and Esc: Ctrl and Shift only set their bits (Shift-Tab is the back-tab key).
-std::optional<PC_KEY> ComposeSpecial(int16_t kind, uint8_t mods) {
+std::optional<PC_KEY> ComposeSpecial(KEY_KIND kind, uint8_t mods) {
     bool alt = mods & MOD_ALT;
     switch (kind) {
     case KIND_ENTER: return alt ? Extended(SCAN_ALT_ENTER, mods) : Ordinary('\r', mods, MAKE_ENTER);
@@ -226,7 +226,7 @@ std::optional<PC_KEY> Compose(KEY_EVENT event) {
 // Esc prefix went to the multiplexer instead of xterm.
 constexpr char32_t META_ONE = 0xB1;
 
-bool IsMetaOne(char32_t code, int16_t family) { return family == FAMILY_MULTIPLEXER && code == META_ONE; }
+bool IsMetaOne(char32_t code, TERM_FAMILY family) { return family == FAMILY_MULTIPLEXER && code == META_ONE; }
 
 KEY_EVENT ByteEvent(uint8_t b) {
     switch (b) {
@@ -262,7 +262,7 @@ std::optional<KEY_EVENT> WithMods(std::optional<KEY_EVENT> event, int mods) {
 
 // The key of VT220's ESC [ n ~. rxvt sends Shift+Fn as F(n+10); the Linux console's
 // keymap and terminfo's kf13..kf20 give Shift+F1..F8 as F13..F20.
-std::optional<KEY_EVENT> TildeKey(int32_t n, int16_t family) {
+std::optional<KEY_EVENT> TildeKey(int32_t n, TERM_FAMILY family) {
     switch (n) {
     case 1: case 7: return Nav(NAV_HOME);
     case 2: return Nav(NAV_INS);
@@ -319,7 +319,7 @@ std::optional<KEY_EVENT> LetterKey(uint8_t final) {
 
 // rxvt's arrows: ESC [ a..d with Shift, ESC O a..d with Ctrl.
 std::optional<KEY_EVENT> RxvtArrow(uint8_t final, uint8_t mods) {
-    constexpr std::array<int16_t, 4> ARROWS = {NAV_UP, NAV_DOWN, NAV_RIGHT, NAV_LEFT};
+    constexpr std::array<NAV_KEY, 4> ARROWS = {NAV_UP, NAV_DOWN, NAV_RIGHT, NAV_LEFT};
     if (final < 'a' || final > 'd') return std::nullopt;
     return Nav(ARROWS[final - 'a'], mods);
 }
@@ -351,7 +351,7 @@ std::optional<KEY_EVENT> StKey(const KEY_DECODER& seq) {
     return std::nullopt;
 }
 
-std::optional<KEY_EVENT> CsiKey(const KEY_DECODER& seq, int16_t family) {
+std::optional<KEY_EVENT> CsiKey(const KEY_DECODER& seq, TERM_FAMILY family) {
     if (seq.private_mark != 0 || seq.intermediate != 0 || seq.malformed || seq.count > 3) return std::nullopt;
     if (family == FAMILY_ST) {
         std::optional<KEY_EVENT> key = StKey(seq);
@@ -407,7 +407,7 @@ constexpr int MOUSE_BYTES = 3;          // after ESC [ M: button, column, row
 // What one byte did: a result or not, and whether the byte was used. A byte
 // not used ends what came before it and is fed again, in the new state.
 struct STEP {
-    int16_t status;  // DECODE_STATUS; PARTIAL: nothing complete yet
+    DECODE_STATUS status;  // PARTIAL: nothing complete yet
     bool taken;
     KEY_EVENT event;  // for KEY
 };
@@ -495,7 +495,7 @@ STEP StartKey(KEY_DECODER& d, uint8_t b, const DECODER_PROFILE& profile) {
     return Open();
 }
 
-STEP Utf8Byte(KEY_DECODER& d, uint8_t b, int16_t family) {
+STEP Utf8Byte(KEY_DECODER& d, uint8_t b, TERM_FAMILY family) {
     if (b < d.low || b > d.high) {
         Reset(d);
         return Dropped(false);  // b may start the next key
@@ -707,18 +707,22 @@ STEP Feed(KEY_DECODER& d, uint8_t b, const DECODER_PROFILE& profile) {
     return StartKey(d, b, profile);
 }
 
-// The wait for more bytes is over: a lone ESC is the Esc key; after ESC ESC the
-// first is, and the second waits again.
+// No byte has come for long enough: a lone ESC is the Esc key; after ESC ESC
+// the first is, and the second waits again. A paste ends with what it has,
+// a false start of its end marker included, as cut; a string is dropped.
 STEP Expire(KEY_DECODER& d) {
-    if (d.state == STATE_ESCAPE) {
+    switch (d.state) {
+    case STATE_ESCAPE: Reset(d); return Keyed(Special(KIND_ESC));
+    case STATE_ESCAPE_ESCAPE: d.state = STATE_ESCAPE; return Keyed(Special(KIND_ESC));
+    case STATE_PASTE:
+        for (int i = 0; i < d.end_matched; ++i) KeepPasteByte(d.paste, PASTE_END[static_cast<size_t>(i)]);
+        d.paste.cut = true;
         Reset(d);
-        return Keyed(Special(KIND_ESC));
+        return {DECODE_PASTE, true, {}};
+    case STATE_STRING:
+    case STATE_STRING_ESCAPE: Reset(d); return Dropped();
+    default: return {DECODE_PARTIAL, false, {}};
     }
-    if (d.state == STATE_ESCAPE_ESCAPE) {
-        d.state = STATE_ESCAPE;
-        return Keyed(Special(KIND_ESC));
-    }
-    return {DECODE_PARTIAL, false, {}};
 }
 
 DECODED Result(const KEY_DECODER& d, const STEP& step, size_t consumed) {
@@ -739,7 +743,7 @@ DECODED Result(const KEY_DECODER& d, const STEP& step, size_t consumed) {
 
 }  // namespace
 
-DECODED DecodeKey(KEY_DECODER& decoder, std::span<const uint8_t> bytes, bool timeout_expired,
+DECODED DecodeKey(KEY_DECODER& decoder, std::span<const uint8_t> bytes, int64_t quiet_ms,
                   const DECODER_PROFILE& profile) {
     size_t used = 0;
     while (used < bytes.size()) {
@@ -747,16 +751,24 @@ DECODED DecodeKey(KEY_DECODER& decoder, std::span<const uint8_t> bytes, bool tim
         if (step.taken) ++used;
         if (step.status != DECODE_PARTIAL) return Result(decoder, step, used);
     }
-    if (timeout_expired) {
+    int limit = DecoderQuietLimitMs(decoder);
+    if (limit >= 0 && quiet_ms >= limit) {
         STEP step = Expire(decoder);
         if (step.status != DECODE_PARTIAL) return Result(decoder, step, used);
     }
-    int16_t status = used == 0 && decoder.state == STATE_GROUND ? DECODE_NONE : DECODE_PARTIAL;
+    DECODE_STATUS status = used == 0 && decoder.state == STATE_GROUND ? DECODE_NONE : DECODE_PARTIAL;
     return {status, static_cast<int>(used), {}, {}, false};
 }
 
-bool DecoderAwaitsTimeout(const KEY_DECODER& decoder) {
-    return decoder.state == STATE_ESCAPE || decoder.state == STATE_ESCAPE_ESCAPE;
+int DecoderQuietLimitMs(const KEY_DECODER& decoder) {
+    switch (decoder.state) {
+    case STATE_ESCAPE:
+    case STATE_ESCAPE_ESCAPE: return ESC_TIMEOUT_MS;
+    case STATE_PASTE:
+    case STATE_STRING:
+    case STATE_STRING_ESCAPE: return STRING_TIMEOUT_MS;
+    default: return -1;
+    }
 }
 
 TERM_FAMILY FamilyOfTerm(std::string_view term) {

@@ -30,7 +30,7 @@ constexpr int MAX_FKEY_STRINGS = 60;
 
 struct DECODER_PROFILE {
     bool utf8;       // bytes from 0x80 up are UTF-8, else single code page bytes
-    int16_t family;  // TERM_FAMILY
+    TERM_FAMILY family;
     // The function-key sequences of the terminal's keymap, read before the
     // family's usual meaning of a sequence; empty where it cannot be read.
     // Sequences of the console's forms ESC [ n ~ and ESC [ [ A..E are matched.
@@ -40,18 +40,21 @@ struct DECODER_PROFILE {
 enum DECODE_STATUS : int16_t { DECODE_NONE, DECODE_KEY, DECODE_PARTIAL, DECODE_DROPPED, DECODE_PASTE };
 
 struct DECODED {
-    int16_t status;  // DECODE_STATUS
+    DECODE_STATUS status;
     int consumed;    // bytes of this call used
     PC_KEY key;      // valid for KEY
     // PASTE: the pasted text as kept (pastetext.h: at most PASTE_KEPT bytes,
     // long blank runs dropped; held by the decoder until its next call), and
-    // whether it was cut.
+    // whether it was cut or its end never came.
     std::string_view paste;
     bool paste_cut;
 };
 
 // How long a lone ESC waits for the rest of its key.
 constexpr int ESC_TIMEOUT_MS = 35;
+// How long a bracketed paste or an OSC, DCS, APC, PM or SOS string waits
+// for its next byte before it ends where it is.
+constexpr int STRING_TIMEOUT_MS = 1000;
 
 // Where the decoder stands inside a key, kept between calls. Only the decoder
 // reads or writes the fields; a value-initialised KEY_DECODER starts between keys.
@@ -71,7 +74,7 @@ enum DECODER_STATE : int16_t {
 constexpr int DECODER_PARAMS = 16;  // CSI parameters kept; the rest are only counted
 
 struct KEY_DECODER {
-    int16_t state = STATE_GROUND;  // DECODER_STATE
+    DECODER_STATE state = STATE_GROUND;
     bool alt = false;              // an ESC came before this key
     // ESC [ and ESC O sequences.
     uint8_t introducer = 0;    // '[' or 'O'
@@ -97,14 +100,18 @@ struct KEY_DECODER {
 // paste is complete. KEY, DROPPED, PASTE: the first consumed bytes, with any
 // taken by earlier PARTIAL calls, end one (some of them may already belong to
 // the next key). PARTIAL: every byte was taken and a key is still open.
-// NONE: no bytes and nothing open. timeout_expired says that no more bytes
-// came within ESC_TIMEOUT_MS; it only ends a lone ESC, which is then the Esc
-// key: every other sequence, string or paste waits for its end however long.
-DECODED DecodeKey(KEY_DECODER& decoder, std::span<const uint8_t> bytes, bool timeout_expired,
+// NONE: no bytes and nothing open. quiet_ms says how long no byte has come
+// after the last of bytes (0: they have just come). Once every byte is
+// taken, what is open ends on quiet of its DecoderQuietLimitMs: a lone ESC
+// is the Esc key; a paste ends there, as cut (refused as a number); a
+// string is dropped. Every other sequence waits for its end however long.
+DECODED DecodeKey(KEY_DECODER& decoder, std::span<const uint8_t> bytes, int64_t quiet_ms,
                   const DECODER_PROFILE& profile);
 
-// Whether the decoder holds a lone ESC, the only thing the timeout ends.
-bool DecoderAwaitsTimeout(const KEY_DECODER& decoder);
+// How long a quiet terminal ends what the decoder holds: ESC_TIMEOUT_MS for
+// a lone ESC, STRING_TIMEOUT_MS inside a paste or string; -1 when nothing
+// it holds ends without bytes.
+int DecoderQuietLimitMs(const KEY_DECODER& decoder);
 
 // The family of a TERM value: "rxvt*" RXVT, "linux*" LINUX, "st", "st-*" and
 // "stterm*" ST, "screen*" and "tmux*" MULTIPLEXER, anything else XTERM.

@@ -50,6 +50,7 @@ struct TERMINAL {
     // The output of the update being built, sent in one write.
     std::string out;
     std::string cursor_shape;  // a cursor style to send with the next update
+    bool screen_owed = false;  // an update was held back while keys waited
     int64_t shown_ms = 0;      // when the last update was sent
     // Built once at start-up, read by the signal handlers too: what curses
     // sends on entering, our own start-up sequences and what undoes them,
@@ -257,12 +258,27 @@ void SizeCurses() {
     if (BoundedWindowSize(rows, cols)) resizeterm(rows, cols);
 }
 
+// LINES or COLUMNS as curses reads it (a whole positive number), no more
+// than bound; 0 where curses would not take it.
+int BoundedEnvironmentSize(const char* name, int bound) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return 0;
+    char* end = nullptr;
+    long size = std::strtol(value, &end, 10);
+    if (end == value || *end != '\0' || size <= 0) return 0;
+    return static_cast<int>(std::min<long>(size, bound));
+}
+
 // newterm takes the size from LINES and COLUMNS before the window's own:
-// give it the bounded size for that call, then the environment back as it was.
+// give it the bounded size for that call, then the environment back as it
+// was. Where the terminal reports no size, LINES and COLUMNS are bounded.
 SCREEN* NewTermOfBoundedSize() {
     int rows = 0;
     int cols = 0;
-    if (!BoundedWindowSize(rows, cols)) return newterm(nullptr, stdout, stdin);
+    if (!BoundedWindowSize(rows, cols)) {
+        rows = BoundedEnvironmentSize("LINES", SCREEN_ROWS);
+        cols = BoundedEnvironmentSize("COLUMNS", SCREEN_COLS);
+    }
     const char* names[] = {"LINES", "COLUMNS"};
     const int values[] = {rows, cols};
     std::array<std::string, 2> saved;
@@ -271,7 +287,7 @@ SCREEN* NewTermOfBoundedSize() {
         const char* value = std::getenv(names[i]);
         had[i] = value != nullptr;
         if (had[i]) saved[i] = value;
-        setenv(names[i], std::to_string(values[i]).c_str(), 1);
+        if (values[i] > 0) setenv(names[i], std::to_string(values[i]).c_str(), 1);
     }
     SCREEN* screen = newterm(nullptr, stdout, stdin);
     for (int i = 0; i < 2; ++i) {
@@ -290,6 +306,7 @@ void ApplyResize() {
 // Show the screen model, in one write with whatever output waits.
 void PresentScreen(CURSOR_AT cursor_at = CURSOR_AT_MODEL) {
     if (WindowChangePending()) ApplyResize();
+    tty.screen_owed = false;
     tty.too_small = WindowTooSmall(LINES, COLS);
     RenderScreen(Screen(), tty.caps, FRAME{LINES, COLS, cursor_at, tty.cursor_shape}, tty.shown, tty.out);
     Flush();
@@ -305,10 +322,16 @@ bool InputWaiting() { return InputBuffered() || TerminalHasInput(); }
 // for long enough.
 bool ScreenDueNow(bool keys_waiting) { return ScreenDue(keys_waiting, MonotonicMs(), tty.shown_ms); }
 
+// Before the program blocks for input, the screen held back while keys
+// waited goes out: the bytes that followed them may have given no key.
+void PresentOwedScreen() {
+    if (tty.screen_owed && ScreenDueNow(InputWaiting())) PresentScreen();
+}
+
 // The next key, however long it takes; the window redrawn when it changes meanwhile.
 TYPED_KEY TakeKey() {
     TYPED_KEY key{};
-    while (!ReadKey(key, true)) {
+    while (!WaitTerminalKey(key, PresentOwedScreen)) {
         if (WindowChangePending()) PresentScreen();
     }
     return key;
@@ -318,11 +341,12 @@ class TerminalBackendImpl : public Backend {
 public:
     TYPED_KEY WaitKey() override {
         if (ScreenDueNow(InputWaiting())) PresentScreen();
+        else tty.screen_owed = true;
         return TakeKey();
     }
     bool PollKey(TYPED_KEY& key) override {
         ReadInput(0);
-        return ReadKey(key, false);
+        return PollTerminalKey(key);
     }
     bool KeyWaiting() override { return InputWaiting(); }
     // A window change not drawn yet is drawn first, which settles the size.
@@ -359,15 +383,17 @@ TerminalBackendImpl backend;
 // Check that terminfo knows the terminal and that it can show the screen.
 bool CheckTerminfo(std::string& error) {
     const char* name = std::getenv("TERM");
+    const std::string cannot_move = "terminal type \"" + EscapeControls(name) + "\" cannot move the cursor";
     int status = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &status) != 0) {
-        error = "unknown terminal type \"" + EscapeControls(name) + "\"";
+        // Status 1: terminfo knows it, as a hard-copy terminal.
+        error = status == 1 ? cannot_move : "unknown terminal type \"" + EscapeControls(name) + "\"";
         return false;
     }
     bool addressable = !Capability("cup").empty();
     del_curterm(cur_term);
     if (!addressable) {
-        error = "terminal type \"" + EscapeControls(name) + "\" cannot move the cursor";
+        error = cannot_move;
         return false;
     }
     return true;

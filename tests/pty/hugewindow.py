@@ -1,5 +1,6 @@
 # A huge window costs no memory: the peak resident size stays under 16 MB
-# with the window at 9999x9999, from the start or after a resize, and the
+# with the window at 9999x9999, from the start or after a resize, or with
+# huge LINES and COLUMNS on a terminal that reports 0x0, and the
 # whole screen is drawn again when the window is 80x25 or larger once more.
 # Prints the peak sizes it saw.
 import sys
@@ -54,6 +55,16 @@ def main(binary):
         session.wait_output(TITLE)
         time.sleep(0.3)
         check_peak(session, "started at 9999x9999")
+        redrawn(session, 25, 80)
+        quit(session)
+    finally:
+        session.close()
+    # A terminal that reports 0x0: curses takes LINES and COLUMNS, bounded too.
+    session = Session(binary, env={"LINES": "2000", "COLUMNS": "2000"}, rows=0, cols=0)
+    try:
+        session.wait_output(TITLE)
+        time.sleep(0.3)
+        check_peak(session, "started at 0x0 with LINES and COLUMNS 2000")
         redrawn(session, 25, 80)
         quit(session)
     finally:

@@ -6,6 +6,7 @@
 # Usage: python3 startup.py PATH/TO/tervan
 import os
 import stat
+import subprocess
 import sys
 import tempfile
 import time
@@ -112,6 +113,14 @@ def main():
     # TERM and a key log path from outside, shown with their controls escaped.
     refused(binary, {"TERM": "\x1b]2;X\x07\nx"}, b'tervan: unknown terminal type "\\e]2;X\\x07\\nx"\n')
     refused(binary, {"TERM": "caf\u00e9\x9b\\"}, 'tervan: unknown terminal type "caf\u00e9\\xc2\\x9b\\\\"\n'.encode())
+    # A hard-copy terminal that terminfo knows: it cannot move the cursor.
+    terminfo = os.path.join(work, "terminfo")
+    source = os.path.join(work, "tty33.src")
+    with open(source, "w") as f:
+        f.write("tty33|a hard-copy terminal,\n\thc, os, xon,\n\tcols#72,\n\tbel=^G, cr=\\r, cud1=\\n, ind=\\n,\n")
+    subprocess.run(["tic", "-o", terminfo, source], check=True)
+    refused(binary, {"TERM": "tty33", "TERMINFO": terminfo},
+            b'tervan: terminal type "tty33" cannot move the cursor\n')
     odd = os.path.join(work, "log\x1b[2J\r")
     os.mkdir(odd)
     refused(binary, {"TERVAN_KEYLOG": odd},

@@ -71,7 +71,7 @@ std::string Run(std::span<const uint8_t> bytes, const DECODER_PROFILE& profile, 
         std::span<const uint8_t> read = bytes.subspan(offset, std::min(chunk, bytes.size() - offset));
         bool expired = wait_runs_out && read.back() != ESC;
         for (;;) {
-            DECODED d = DecodeKey(decoder, read, expired, profile);
+            DECODED d = DecodeKey(decoder, read, expired ? ESC_TIMEOUT_MS : 0, profile);
             std::string failure = CheckCall(d, read.size());
             if (!failure.empty()) return Where(bytes, static_cast<long>(offset)) + failure;
             offset += static_cast<size_t>(d.consumed);
@@ -82,7 +82,7 @@ std::string Run(std::span<const uint8_t> bytes, const DECODER_PROFILE& profile, 
     }
     // The end: the wait runs out until nothing more comes of it.
     for (int calls = 0;; ++calls) {
-        DECODED d = DecodeKey(decoder, {}, true, profile);
+        DECODED d = DecodeKey(decoder, {}, ESC_TIMEOUT_MS, profile);
         std::string failure = CheckCall(d, 0);
         if (!failure.empty()) return Where(bytes, static_cast<long>(offset)) + failure + " after the wait\n";
         if (d.status == DECODE_PARTIAL || d.status == DECODE_NONE) break;
@@ -133,7 +133,7 @@ size_t ScanString(std::span<const uint8_t> bytes, size_t p, std::vector<bool>& i
 }
 
 // A CSI or SS3 sequence from its introducer at p: where scanning goes on.
-size_t ScanSequence(std::span<const uint8_t> bytes, size_t p, int16_t family, std::vector<bool>& inside) {
+size_t ScanSequence(std::span<const uint8_t> bytes, size_t p, TERM_FAMILY family, std::vector<bool>& inside) {
     uint8_t private_mark = 0, intermediate = 0;
     bool malformed = false;
     long count = 0;
@@ -188,7 +188,7 @@ size_t ScanSequence(std::span<const uint8_t> bytes, size_t p, int16_t family, st
 
 }  // namespace
 
-std::vector<bool> InsideSequences(std::span<const uint8_t> bytes, int16_t family) {
+std::vector<bool> InsideSequences(std::span<const uint8_t> bytes, TERM_FAMILY family) {
     std::vector<bool> inside(bytes.size(), false);
     size_t i = 0;
     while (i < bytes.size()) {

@@ -25,4 +25,4 @@ std::string CheckDecoding(std::span<const uint8_t> bytes, const DECODER_PROFILE&
 // Where no key may end: every byte of a string or a paste, of a mouse report,
 // and of a CSI or SS3 sequence but its final byte (the ESC that starts one
 // excepted), in the terminal family's forms. Scanned independently of the decoder.
-std::vector<bool> InsideSequences(std::span<const uint8_t> bytes, int16_t family);
+std::vector<bool> InsideSequences(std::span<const uint8_t> bytes, TERM_FAMILY family);
