@@ -1,8 +1,10 @@
 #!/bin/sh
 # Whether the hot paths' speed is a property of their code or of where the
-# linker puts it: builds bench/hotpath_bench three times (Release) with
-# flags that only move code (none; branches kept inside 32-byte blocks;
-# functions on 64-byte boundaries), runs the three in turn ROUNDS times and
+# linker puts it: builds bench/hotpath_bench and tervan three times
+# (Release) with flags that only move code (none; branches kept inside
+# 32-byte blocks; functions on 64-byte boundaries), runs the three in turn
+# ROUNDS times (the benchmark, and tervan -e - over 200,000 divisions of
+# fractions in random bases, whose results render eleven digits each) and
 # prints each figure's best for each build and the largest over the smallest.
 #   bench/placement.sh [SOURCE_DIR [ROUNDS]]
 # SOURCE_DIR defaults to this checkout; one without the benchmark gets this
@@ -23,14 +25,30 @@ names="plain branches-32B align-64"
 build() {
     cmake -S "$source_dir" -B "$work/$1" -DCMAKE_BUILD_TYPE=Release -DTERVAN_TESTS=OFF -DTERVAN_TOOLS=OFF \
         "-DCMAKE_CXX_FLAGS=$2" >/dev/null
-    cmake --build "$work/$1" -j "$jobs" --target hotpath_bench >/dev/null 2>&1
+    cmake --build "$work/$1" -j "$jobs" --target hotpath_bench tervan >/dev/null 2>&1
 }
 build plain ""
 build branches-32B "-Wa,-mbranches-within-32B-boundaries"
 build align-64 "-falign-functions=64"
+python3 - "$work/fractions" <<'PY'
+import random, sys
+rng = random.Random(23)
+digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+with open(sys.argv[1], "w") as f:
+    for _ in range(200000):
+        base = rng.randint(2, 36)
+        text = "".join(rng.choice(digits[:base]) for _ in range(rng.randint(1, 11)))
+        f.write(f"0.{text}@{base} / 7 = @{rng.randint(2, 36)}\n")
+PY
 i=0
 while [ "$i" -lt "$rounds" ]; do
-    for name in $names; do "$work/$name/bench/hotpath_bench" >"$work/$name.$i"; done
+    for name in $names; do
+        "$work/$name/bench/hotpath_bench" >"$work/$name.$i"
+        begin=$(date +%s%N)
+        "$work/$name/tervan" -e - <"$work/fractions" >/dev/null 2>&1
+        end=$(date +%s%N)
+        printf '%-34s %10.1f ns\n' "tervan -e -, per division line" "$(((end - begin) / 200000))" >>"$work/$name.$i"
+    done
     i=$((i + 1))
 done
 python3 - "$work" "$rounds" $names <<'PY'
