@@ -135,7 +135,7 @@ int main() {
             KEY_DECODER decoder;
             std::span<const uint8_t> rest(bytes);
             while (!rest.empty()) {
-                const DECODED decoded = DecodeKey(decoder, rest, false, profile);
+                const DECODED decoded = DecodeKey(decoder, rest, 0, profile);
                 Keep(&decoded);
                 rest = rest.subspan(static_cast<size_t>(std::max(decoded.consumed, 1)));
             }

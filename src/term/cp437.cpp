@@ -62,3 +62,17 @@ int UnicodeToCp437(char32_t u) {
     }
     return -1;
 }
+
+void AppendCp437Utf8(std::string& out, uint8_t code) {
+    char32_t u = Cp437ToUnicode(code);  // every glyph lies below U+10000
+    if (u < 0x80) {
+        out += static_cast<char>(u);
+    } else if (u < 0x800) {
+        out += static_cast<char>(0xC0 | (u >> 6));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (u >> 12));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+}

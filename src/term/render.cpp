@@ -83,25 +83,12 @@ void MoveTo(UPDATE& u, int x, int y) {
     s.cursor_y = y;
 }
 
-void AppendUtf8(std::string& out, char32_t u) {
-    if (u < 0x80) {
-        out += static_cast<char>(u);
-    } else if (u < 0x800) {
-        out += static_cast<char>(0xC0 | (u >> 6));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (u >> 12));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-}
-
 // Draw a cell at column x of window row y.
 void DrawCell(UPDATE& u, int x, int y, const CELL& cell) {
     if (x == SCREEN_COLS && y == u.frame.rows && !u.caps.last_cell) return;  // it would scroll
     SetPen(u, PenFor(u.caps, cell));
     MoveTo(u, x, y);
-    if (u.caps.utf8) AppendUtf8(u.out, Cp437ToUnicode(cell.ch));
+    if (u.caps.utf8) AppendCp437Utf8(u.out, cell.ch);
     else u.out += Cp437ToAscii(cell.ch);
     if (x < SCREEN_COLS) {
         u.shown.cursor_x = x + 1;

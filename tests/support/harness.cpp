@@ -13,19 +13,6 @@ PC_KEY EnterPress() { return PC_KEY{13, 0, 0, MAKE_ENTER}; }
 
 namespace {
 
-void AppendUtf8(std::string& out, char32_t u) {
-    if (u < 0x80) {
-        out += static_cast<char>(u);
-    } else if (u < 0x800) {
-        out += static_cast<char>(0xC0 | (u >> 6));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (u >> 12));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-}
-
 std::string RightTrim(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
@@ -35,7 +22,7 @@ std::string RightTrim(std::string s) {
 
 std::string Cp437ToUtf8(std::string_view bytes) {
     std::string out;
-    for (char c : bytes) AppendUtf8(out, Cp437ToUnicode(static_cast<uint8_t>(c)));
+    for (char c : bytes) AppendCp437Utf8(out, static_cast<uint8_t>(c));
     return out;
 }
 
