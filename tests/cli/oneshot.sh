@@ -81,8 +81,11 @@ run 0 --version
 grep -q 'MIT (Expat)' "$work/out" || fail "--version names the licence"
 
 # In a pseudo-terminal, with TERM set: exactly the result line, no escapes.
-if command -v script >/dev/null 2>&1; then
+# Left out where no pseudo-terminal can be had (a build chroot without /dev/pts).
+if command -v script >/dev/null 2>&1 && script -qec true /dev/null </dev/null >/dev/null 2>&1; then
     TERM=xterm script -qec "$tervan -e '1 + 2'" /dev/null </dev/null >"$work/out" 2>&1
     printf '3\r\n' | cmp -s - "$work/out" || fail "under a pseudo-terminal"
+else
+    echo "note: no pseudo-terminal here, the run under one is left out"
 fi
 echo PASS
