@@ -149,7 +149,7 @@ std::string Missing(std::string_view after) {
     return "a number is missing after '" + std::string(after) + "'";
 }
 
-// A number as written: its digit strings and its base, not yet checked.
+// A number as the expression spells it: its digit strings and its base, not yet checked.
 struct NUMBER_TEXT {
     std::string_view integer;
     std::string_view fraction;

@@ -54,14 +54,14 @@ void Put(TEXT_SCREEN& model, int x, int y, std::string_view text, int8_t fg = DE
 SHOWN AfterFirstUpdate(const RENDER_CAPS& caps, int rows = SCREEN_ROWS) {
     SHOWN shown;
     std::string out;
-    RenderScreen(BlankModel(), caps, FRAME{rows, SCREEN_COLS, CURSOR_AT_MODEL, {}}, shown, out);
+    RenderScreen(BlankModel(), caps, RENDER_WINDOW{rows, SCREEN_COLS, CURSOR_AT_MODEL, {}}, shown, out);
     return shown;
 }
 
 std::string Update(const TEXT_SCREEN& model, const RENDER_CAPS& caps, SHOWN& shown, int rows = SCREEN_ROWS,
                    int cols = SCREEN_COLS, CURSOR_AT at = CURSOR_AT_MODEL, std::string_view shape = {}) {
     std::string out;
-    RenderScreen(model, caps, FRAME{rows, cols, at, shape}, shown, out);
+    RenderScreen(model, caps, RENDER_WINDOW{rows, cols, at, shape}, shown, out);
     return out;
 }
 

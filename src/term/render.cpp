@@ -27,7 +27,7 @@ constexpr std::array<short, 8> PC_TO_ANSI = {ANSI_BLACK, ANSI_BLUE,    ANSI_GREE
 // One update being built.
 struct UPDATE {
     const RENDER_CAPS& caps;
-    const FRAME& frame;
+    const RENDER_WINDOW& window;
     SHOWN& shown;
     std::string& out;
 };
@@ -85,7 +85,7 @@ void MoveTo(UPDATE& u, int x, int y) {
 
 // Draw a cell at column x of window row y.
 void DrawCell(UPDATE& u, int x, int y, const CELL& cell) {
-    if (x == SCREEN_COLS && y == u.frame.rows && !u.caps.last_cell) return;  // it would scroll
+    if (x == SCREEN_COLS && y == u.window.rows && !u.caps.last_cell) return;  // it would scroll
     SetPen(u, PenFor(u.caps, cell));
     MoveTo(u, x, y);
     if (u.caps.utf8) AppendCp437Utf8(u.out, cell.ch);
@@ -119,8 +119,8 @@ int ErasableTail(const RENDER_CAPS& caps, const ROW& row, int last) {
 }
 
 // The window row that shows model row y.
-int WindowRow(const FRAME& frame, int y) {
-    if (frame.rows != SHORT_ROWS || y < LEFT_OUT_ROW) return y;
+int WindowRow(const RENDER_WINDOW& window, int y) {
+    if (window.rows != SHORT_ROWS || y < LEFT_OUT_ROW) return y;
     return SHORT_ROWS;
 }
 
@@ -139,7 +139,7 @@ void DrawRow(UPDATE& u, const TEXT_SCREEN& screen, int y) {
     while (want[last - 1] == have[last - 1]) --last;
     int tail = ErasableTail(u.caps, want, last);
     int end = tail > 0 ? tail - 1 : last;
-    int window_y = WindowRow(u.frame, y);
+    int window_y = WindowRow(u.window, y);
     for (int x = first; x <= end; ++x) {
         int same = 0;
         while (x + same <= end && want[x + same - 1] == have[x + same - 1]) ++same;
@@ -194,8 +194,8 @@ void ShowTooSmall(UPDATE& u) {
     ClearTerminal(u, DEFAULT_COLOUR);
     const std::string notice = TooSmallNotice();
     std::string_view text = notice;
-    const size_t width = static_cast<size_t>(std::max(u.frame.cols - 1, 1));
-    for (int y = 1; y <= u.frame.rows && !text.empty(); ++y) {
+    const size_t width = static_cast<size_t>(std::max(u.window.cols - 1, 1));
+    for (int y = 1; y <= u.window.rows && !text.empty(); ++y) {
         size_t take = text.size() <= width ? text.size() : text.rfind(' ', width);
         if (take == std::string_view::npos || take == 0) take = width;
         MoveTo(u, 1, y);
@@ -210,10 +210,10 @@ void ShowTooSmall(UPDATE& u) {
 
 bool WindowTooSmall(int rows, int cols) { return rows < SHORT_ROWS || cols < SCREEN_COLS; }
 
-void RenderScreen(const TEXT_SCREEN& model, const RENDER_CAPS& caps, const FRAME& frame, SHOWN& shown,
+void RenderScreen(const TEXT_SCREEN& model, const RENDER_CAPS& caps, const RENDER_WINDOW& window, SHOWN& shown,
                   std::string& out) {
-    UPDATE u{caps, frame, shown, out};
-    if (WindowTooSmall(frame.rows, frame.cols)) {
+    UPDATE u{caps, window, shown, out};
+    if (WindowTooSmall(window.rows, window.cols)) {
         ShowTooSmall(u);
         shown.redraw = true;
         return;
@@ -226,12 +226,12 @@ void RenderScreen(const TEXT_SCREEN& model, const RENDER_CAPS& caps, const FRAME
     }
     shown.redraw = false;
     for (int y = 1; y <= SCREEN_ROWS; ++y) {
-        if (frame.rows != SHORT_ROWS || y != LEFT_OUT_ROW) DrawRow(u, model, y);
+        if (window.rows != SHORT_ROWS || y != LEFT_OUT_ROW) DrawRow(u, model, y);
     }
-    if (frame.cursor_at == CURSOR_AT_MODEL) {
+    if (window.cursor_at == CURSOR_AT_MODEL) {
         shown.model_x = model.x;
         shown.model_y = model.y > SCREEN_ROWS ? SCREEN_ROWS : model.y;
     }
-    MoveTo(u, shown.model_x, WindowRow(frame, shown.model_y));
-    out += frame.cursor_shape;
+    MoveTo(u, shown.model_x, WindowRow(window, shown.model_y));
+    out += window.cursor_shape;
 }

@@ -61,7 +61,7 @@ struct SHOWN {
 enum CURSOR_AT : int16_t { CURSOR_AT_MODEL, CURSOR_KEPT };
 
 // The window the screen goes to, and what goes with this update.
-struct FRAME {
+struct RENDER_WINDOW {
     int rows;  // the window's size, no more than the screen's
     int cols;
     CURSOR_AT cursor_at;
@@ -74,5 +74,5 @@ bool WindowTooSmall(int rows, int cols);
 // Append to out the bytes that make the window show the model (or, in a
 // window too small for it, the notice asking for a larger one), and note
 // in shown what it then shows.
-void RenderScreen(const TEXT_SCREEN& model, const RENDER_CAPS& caps, const FRAME& frame, SHOWN& shown,
+void RenderScreen(const TEXT_SCREEN& model, const RENDER_CAPS& caps, const RENDER_WINDOW& window, SHOWN& shown,
                   std::string& out);

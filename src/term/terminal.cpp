@@ -320,7 +320,7 @@ void PresentScreen(CURSOR_AT cursor_at = CURSOR_AT_MODEL) {
     if (WindowChangePending()) ApplyResize();
     tty.screen_owed = false;
     tty.too_small = WindowTooSmall(LINES, COLS);
-    RenderScreen(Screen(), tty.caps, FRAME{LINES, COLS, cursor_at, tty.cursor_shape}, tty.shown, tty.out);
+    RenderScreen(Screen(), tty.caps, RENDER_WINDOW{LINES, COLS, cursor_at, tty.cursor_shape}, tty.shown, tty.out);
     Flush();
     if (tty.too_small) return;
     tty.cursor_shape.clear();
