@@ -5,7 +5,7 @@
 import base64
 import sys
 
-from ptyrun import TITLE, Session, fail
+from ptyrun import TITLE, Session, fail, quit_with_alt_f10
 
 COPY_KEYS = [("Ctrl-Insert", b"\x1b[2;5~"), ("Ctrl-Y", b"\x19")]
 
@@ -38,10 +38,7 @@ def main(binary):
         output = session.wait_output(b"Copied -1A.8 (base 16)")
         if sequence(b"-1A.8") not in output:
             fail("no %r in %r" % (sequence(b"-1A.8"), output))
-        session.send(b"\x1b[21;3~")  # Alt-F10
-        report = session.wait_report(("exited", "signaled"))
-        if report is None or report[:2] != ("exited", 0):
-            fail("did not end with status 0: %r" % (report,))
+        quit_with_alt_f10(session, "after the copies")
     finally:
         session.close()
     print("PASS")

@@ -12,7 +12,6 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ptyrun  # noqa: E402
 
-ALT_F10 = b"\x1b[21;3~"
 LONG_POWER = b"1.00000001^2147483647\r"
 NOTICE = b"Calculating... (Esc cancels)"
 
@@ -65,10 +64,7 @@ def main():
 
         session.send(b"\x1b")
         session.wait_output(b"on cancelled")  # "Calculation cancelled" over "Calculating..."
-        session.send(ALT_F10)
-        report = session.wait_report(("exited", "signaled"))
-        if report is None or report[:2] != ("exited", 0):
-            ptyrun.fail("Alt-F10: %r" % (report,))
+        ptyrun.quit_with_alt_f10(session, "after the power was cancelled")
         if session.modes() != session.before:
             ptyrun.fail("stty -g after Alt-F10 differs from before the start")
     finally:

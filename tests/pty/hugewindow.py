@@ -6,7 +6,7 @@
 import sys
 import time
 
-from ptyrun import TIMEOUT, TITLE, Session, fail, set_size
+from ptyrun import TIMEOUT, TITLE, Session, fail, quit_with_alt_f10, set_size
 
 PEAK_LIMIT_KB = 16 * 1024
 SCREEN_TEXTS = [b"Morvex v. 1.00", b"F1   F2"]
@@ -42,42 +42,39 @@ def check_peak(session, when):
         fail("peak RSS %d kB %s" % (peak, when))
 
 
-def quit(session):
-    session.send(b"\x1b[21;3~")
-    report = session.wait_report(("exited", "signaled"))
-    if report is None or report[:2] != ("exited", 0):
-        fail("the program did not end with status 0: %r" % (report,))
+def started(binary, when, **window):
+    """A session started in the given window, its peak checked once it shows."""
+    session = Session(binary, **window)
+    try:
+        session.wait_output(TITLE)
+        time.sleep(0.3)
+        check_peak(session, when)
+    except BaseException:
+        session.close()
+        raise
+    return session
 
 
 def main(binary):
-    session = Session(binary, rows=9999, cols=9999)
+    starts = [
+        ("started at 9999x9999", {"rows": 9999, "cols": 9999}),
+        # A terminal that reports 0x0: curses takes LINES and COLUMNS, bounded too.
+        ("started at 0x0 with LINES and COLUMNS 2000",
+         {"env": {"LINES": "2000", "COLUMNS": "2000"}, "rows": 0, "cols": 0}),
+    ]
+    for when, window in starts:
+        session = started(binary, when, **window)
+        try:
+            redrawn(session, 25, 80)
+            quit_with_alt_f10(session, "after the windows")
+        finally:
+            session.close()
+    session = started(binary, "at 80x25")
     try:
-        session.wait_output(TITLE)
-        time.sleep(0.3)
-        check_peak(session, "started at 9999x9999")
-        redrawn(session, 25, 80)
-        quit(session)
-    finally:
-        session.close()
-    # A terminal that reports 0x0: curses takes LINES and COLUMNS, bounded too.
-    session = Session(binary, env={"LINES": "2000", "COLUMNS": "2000"}, rows=0, cols=0)
-    try:
-        session.wait_output(TITLE)
-        time.sleep(0.3)
-        check_peak(session, "started at 0x0 with LINES and COLUMNS 2000")
-        redrawn(session, 25, 80)
-        quit(session)
-    finally:
-        session.close()
-    session = Session(binary)
-    try:
-        session.wait_output(TITLE)
-        time.sleep(0.3)
-        check_peak(session, "at 80x25")
         for rows, cols in ((9999, 9999), (25, 80), (9999, 9999), (40, 120), (2000, 2000), (25, 80)):
             redrawn(session, rows, cols)
         check_peak(session, "after windows up to 9999x9999")
-        quit(session)
+        quit_with_alt_f10(session, "after the windows")
     finally:
         session.close()
     print("PASS")

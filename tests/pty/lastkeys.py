@@ -6,9 +6,8 @@
 import sys
 import time
 
-from ptyrun import TITLE, Session, fail
+from ptyrun import TITLE, Session, quit_with_alt_f10
 
-ALT_F10 = b"\x1b[21;3~"
 TRAILERS = [
     (b"\x1b[I", "a focus report"),
     (b"\x1b[99~", "an unknown function key"),
@@ -27,11 +26,10 @@ def started(binary):
 
 
 def quit(session):
-    session.send(ALT_F10 if not session.cut else b"~" + ALT_F10)
-    report = session.wait_report(("exited", "signaled"))
-    session.close()
-    if report is None or report[:2] != ("exited", 0):
-        fail("the program did not end with status 0: %r" % (report,))
+    try:
+        quit_with_alt_f10(session, "after the keys", b"~" if session.cut else b"")
+    finally:
+        session.close()
 
 
 def update_for_2(binary):

@@ -26,11 +26,20 @@ UNDO_MODES = [b"\x1b[?2004l", b"\x1b[<u", b"\x1b[>4m", b"\x1b[?1036r"]
 ENTER_SCREEN = b"\x1b[?1049h"  # TERM=xterm's smcup
 LEAVE_SCREEN = b"\x1b[?1049l"  # and rmcup
 TITLE = b"Morvex"
+ALT_F10 = b"\x1b[21;3~"  # xterm's Alt-F10: the quit key
 
 
 def fail(message):
     print("FAIL: " + message, file=sys.stderr)
     sys.exit(1)
+
+
+def quit_with_alt_f10(session, when, prefix=b""):
+    """Alt-F10 (after prefix) ends the program with status 0."""
+    session.send(prefix + ALT_F10)
+    report = session.wait_report(("exited", "signaled"))
+    if report is None or report[:2] != ("exited", 0):
+        fail("%s: the program did not end with status 0: %r" % (when, report))
 
 
 def stty(fd):

@@ -11,7 +11,7 @@ import sys
 import tempfile
 import time
 
-from ptyrun import TITLE, Session, fail
+from ptyrun import TITLE, Session, fail, quit_with_alt_f10
 
 TRIES = 20
 ATTEMPTS = 200  # at most, for all tries together
@@ -67,10 +67,7 @@ def main(binary):
                 if len(keys) != 1 or F7 not in keys[0]:
                     fail("split %r: keys %s instead of F7" % (first, keys[:5]))
                 counted += 1
-        session.send(b"\x1b[21;3~")
-        report = session.wait_report(("exited", "signaled"))
-        if report is None or report[:2] != ("exited", 0):
-            fail("the program did not end with status 0: %r" % (report,))
+        quit_with_alt_f10(session, "after the split keys")
     finally:
         session.close()
         shutil.rmtree(work)

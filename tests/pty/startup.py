@@ -14,7 +14,6 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ptyrun  # noqa: E402
 
-ALT_F10 = b"\x1b[21;3~"
 
 
 def refused(binary, env, message):
@@ -42,10 +41,7 @@ def accepted(binary, path):
         session.wait_output(ptyrun.TITLE)
         session.send(b"7")
         time.sleep(0.1)
-        session.send(ALT_F10)
-        report = session.wait_report(("exited", "signaled"))
-        if report is None or report[:2] != ("exited", 0):
-            ptyrun.fail("key log %s: ended %r" % (path, report))
+        ptyrun.quit_with_alt_f10(session, "key log %s" % path)
     finally:
         session.close()
 

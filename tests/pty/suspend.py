@@ -11,7 +11,6 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ptyrun  # noqa: E402
 
-ALT_F10 = b"\x1b[21;3~"
 INSERT = b"\x1b[2~"
 BLOCK_CURSOR = b"\x1b[2 q"
 TERMINAL_CURSOR = b"\x1b[0 q"
@@ -70,10 +69,7 @@ def main():
         if session.wait_report(("stopped",), 0.3) is not None:
             ptyrun.fail("Ctrl-Z typed stopped the program")
 
-        session.send(ALT_F10)
-        report = session.wait_report(("exited", "signaled"))
-        if report is None or report[:2] != ("exited", 0):
-            ptyrun.fail("Alt-F10 after continuing: %r" % (report,))
+        ptyrun.quit_with_alt_f10(session, "after continuing")
         if session.modes() != session.before:
             ptyrun.fail("stty -g after Alt-F10 differs from before the start")
         expect_all(session.wait_output(ptyrun.LEAVE_SCREEN), ptyrun.UNDO_MODES, "Alt-F10")
