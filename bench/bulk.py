@@ -14,7 +14,6 @@ tervan figure is measured for both in turn and the ratio printed; their
 outputs must agree too.
 Usage: bench/bulk.py [--repeat N] [--count N] [TERVAN [BASELINE]]"""
 import argparse
-import importlib.util
 import os
 import random
 import subprocess
@@ -22,17 +21,10 @@ import sys
 import tempfile
 import time
 
+import throughput  # bench/throughput.py, beside this script: its key burst
+
 DIGITS = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
 PYTHON_LOOP = "import sys\nfor l in sys.stdin:\n    sys.stdout.write('%X\\n' % int(l))\n"
-
-
-def load_throughput():
-    """bench/throughput.py as a module, for its key burst."""
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "throughput.py")
-    spec = importlib.util.spec_from_file_location("throughput", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
 
 
 def number(rng, base, integer_digits, fraction_digits):
@@ -98,7 +90,6 @@ def main():
     programs = [("tervan", os.path.abspath(args.tervan))]
     if args.baseline:
         programs.append(("baseline", os.path.abspath(args.baseline)))
-    throughput = load_throughput()
     load_before = os.getloadavg()
 
     with tempfile.TemporaryDirectory() as work:
