@@ -134,10 +134,6 @@ bool ScanNumber(READER& r, NUMBER_TEXT& n) {
     return true;
 }
 
-bool AllDigitsOf(std::string_view digits, int base) {
-    return std::all_of(digits.begin(), digits.end(), [base](char c) { return IsDigitOf(c, base); });
-}
-
 // Whether "inv" (in any case) at the reader's position is the inversion: it
 // is unless it begins a word that reads as a number of its @BASE, as inv@36
 // and inv4@36 do.
@@ -349,10 +345,7 @@ std::string Transcoded(const std::string& message, bool utf8) {
         } else if (!utf8) {
             out += Cp437ToAscii(code);
         } else {
-            // Every glyph of the messages lies below U+0800: two bytes.
-            const char32_t u = Cp437ToUnicode(code);
-            out += static_cast<char>(0xC0 | (u >> 6));
-            out += static_cast<char>(0x80 | (u & 0x3F));
+            AppendCp437Utf8(out, code);
         }
     }
     return out;

@@ -27,8 +27,9 @@ struct RUNNING {
 };
 RUNNING running;
 
-// Called now and then by a long power: once the calculation has taken a
-// while, say so, since the screen is otherwise only redrawn at the next key.
+// Called now and then by a long power: a window change is drawn at once;
+// once the calculation has taken a while, say so, since the screen is
+// otherwise only redrawn at the next key.
 // From then on Esc or Ctrl-C stops it; keys typed before the notice, and
 // others typed after it, wait for their turn.
 bool OnCalculationProgress() {

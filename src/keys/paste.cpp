@@ -28,10 +28,6 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
-bool AllDigitsOf(std::string_view digits, int base) {
-    return std::all_of(digits.begin(), digits.end(), [base](char c) { return IsDigitOf(c, base); });
-}
-
 // Read text as an optional sign, digits of base, optionally a point and
 // fraction digits, with at least one digit. False for anything else.
 bool ParseNumber(std::string_view text, int base, PASTED_NUMBER& number) {

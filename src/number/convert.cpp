@@ -179,6 +179,10 @@ void WriteDigits(std::string_view text, DIGITS& out) {
 
 bool IsDigitOf(char c, int base) { return DigitValue(c, base) >= 0; }
 
+bool AllDigitsOf(std::string_view digits, int base) {
+    return std::all_of(digits.begin(), digits.end(), [base](char c) { return IsDigitOf(c, base); });
+}
+
 std::string_view DigitView(const DIGITS& digits) {
     size_t n = 0;
     while (n < digits.size() && digits[n] != '\0') ++n;

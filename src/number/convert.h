@@ -12,6 +12,8 @@ std::string_view DigitView(const DIGITS& digits);
 
 // Whether c is a digit of base (2..36): 0-9, then the letters in either case.
 bool IsDigitOf(char c, int base);
+// Whether every character of digits is one (true for none).
+bool AllDigitsOf(std::string_view digits, int base);
 
 // Read an integer digit string (up to its end or a NUL) in in_base into
 // *p_integ: OK, ILLEGAL_DIGITS or OUT_OF_BOUNDS (above 2147483647). On failure

@@ -52,23 +52,24 @@ bool Admitted(const TYPED_KEY& typed) {
     return false;
 }
 
-// A key already typed, without waiting: a held one first, then the backend's.
-bool PollTyped(TYPED_KEY& typed) {
-    if (keyboard.held.Pop(typed)) return true;
+// A key the backend has already and the small-window filter lets through.
+bool PollAdmitted(TYPED_KEY& typed) {
     while (!keyboard.quit && CurrentBackend().PollKey(typed)) {
         if (Admitted(typed)) return true;
     }
     return false;
 }
 
+// A key already typed, without waiting: a held one first, then the backend's.
+bool PollTyped(TYPED_KEY& typed) { return keyboard.held.Pop(typed) || PollAdmitted(typed); }
+
 // Take the keys the backend has, holding them (those beyond HELD_KEYS are
 // lost); true at once, the cancel key taken away, when one comes and
 // looking_for_cancel.
 bool HoldFromBackend(bool looking_for_cancel) {
     TYPED_KEY typed{};
-    while (!keyboard.quit && CurrentBackend().PollKey(typed)) {
-        if (!Admitted(typed)) continue;
-        if (looking_for_cancel && (typed.key.ch == ESC_CHAR || typed.key.ch == 3)) return true;  // Esc, Ctrl-C
+    while (PollAdmitted(typed)) {
+        if (looking_for_cancel && (typed.key.ch == ESC_CHAR || typed.key.ch == CTRL_C)) return true;
         keyboard.held.Push(typed);
     }
     return keyboard.quit;

@@ -24,7 +24,7 @@ void KeepPasteByte(PASTE_TEXT& paste, char c) {
     if (paste.cut) return;
     if (IsPasteBlank(c)) {
         if (paste.size < PASTE_KEPT) paste.bytes[paste.size++] = c;
-        else if (HasTextByte(paste)) paste.gap = true;  // blanks before the text just go
+        else if (!paste.gap && HasTextByte(paste)) paste.gap = true;  // blanks before the text just go
         return;
     }
     // Blanks were dropped inside the text: it no longer stands as it was pasted.

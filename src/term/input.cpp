@@ -96,8 +96,7 @@ bool NextKey(TYPED_KEY& key, void (*before_wait)()) {
             return true;
         }
         if (decoded.status == DECODE_PASTE) {  // one key, with its text
-            key = TYPED_KEY{PC_KEY{0, SCAN_PASTE, 0, 0}, KeptPaste(decoded.paste)};
-            key.paste.cut = key.paste.cut || decoded.paste_cut;
+            key = TYPED_KEY{PC_KEY{0, SCAN_PASTE, 0, 0}, input.decoder.paste};
             return true;
         }
         if (decoded.status != DECODE_NONE && decoded.status != DECODE_PARTIAL) continue;
