@@ -8,10 +8,11 @@ RUN_PACKAGES="cmake make g++ libncurses-dev"
 # ./test: every test that needs only ordinary build and terminal packages:
 # GoogleTest and Google Benchmark, MPFR (the real power is checked against
 # it), tmux and GNU screen, Python for the pseudo-terminal tests, strace and
-# gdb, clang's sanitizer runtime, and the Debian package tools for the lintian
-# check. No kernel, no QEMU, no X, no other architecture.
+# gdb, and the Debian package tools for the lintian check. No kernel, no
+# QEMU, no X, no other architecture. No versioned package names: every name
+# here is in Debian 12 and 13 alike.
 TEST_PACKAGES="$RUN_PACKAGES build-essential libgtest-dev libbenchmark-dev libmpfr-dev tmux screen procps python3
- strace gdb clang libclang-rt-14-dev dpkg-dev debhelper bash-completion lintian"
+ strace gdb dpkg-dev debhelper bash-completion lintian"
 
 # ./test --all adds the rest of the matrix: the X terminals on a virtual
 # display, the Linux console in QEMU with Debian's kernel, the arm64 cross

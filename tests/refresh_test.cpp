@@ -2,6 +2,7 @@
 // rendered and printed lines, cursor anchoring and clamping, letter case.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "harness.h"
