@@ -100,6 +100,9 @@ security_mirror=${2:-}
 [ -z "$keyring" ] || [ -f "$keyring" ] || keyring=""
 
 root=$(mktemp -d "${TMPDIR:-/var/tmp}/tervan-fresh.XXXXXX")
+# Readable by all, as a root folder is: programs inside that drop root
+# (man-db's trigger) read their libraries through it.
+chmod 755 "$root"
 # The tmux server's socket beside the folder: tmux leaves it when it ends.
 socket="$root.tmux"
 MOUNTS="proc sys dev dev/pts dev/shm"
@@ -216,8 +219,9 @@ say "no foreign architecture, no kernel installed"
 say "the package: scripts/package.sh (dpkg-buildpackage), lintian, dpkg -i, run, dpkg -r"
 inside sh -c 'cd /root/tervan && sh scripts/package.sh /root/package' >/dev/null
 say "package built; lintian --pedantic -I on the .changes:"
-inside sh -c 'lintian --pedantic -I --fail-on error,warning /root/package/tervan_*.changes' ||
-    fail "lintian reports errors or warnings"
+inside sh -c 'lintian --pedantic -I --fail-on error,warning /root/package/tervan_*.changes 2>&1' >"$root/lintian" ||
+    { cat "$root/lintian"; fail "lintian reports errors or warnings"; }
+grep -v 'root privileges' "$root/lintian" || true
 inside sh -c 'dpkg -i /root/package/tervan_*.deb' >/dev/null
 files=$(inside dpkg-query -L tervan)
 under_tmux tervan
