@@ -46,7 +46,7 @@ attempt() {
     shift
     : >"$stubs/calls"
     status=0
-    (cd "$source_dir" && PATH="$stubs:$PATH" && . scripts/packages.sh && heartbeat() { :; } && "$@") \
+    (cd "$source_dir" && PATH="$stubs:$PATH" && export TMPDIR="$work" && . scripts/packages.sh && heartbeat() { :; } && "$@") \
         >"$work/out" 2>&1 || status=$?
     waits=$(grep -c 'Waiting for another apt-get or dpkg to finish' "$work/out" || true)
     clock=$(cat "$stubs/clock")

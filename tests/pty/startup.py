@@ -4,7 +4,9 @@
 # characters escaped, and exit status 1; nothing reaches the terminal. A key
 # log that is accepted is made readable by its owner alone.
 # Usage: python3 startup.py PATH/TO/tervan
+import atexit
 import os
+import shutil
 import stat
 import subprocess
 import sys
@@ -49,6 +51,7 @@ def accepted(binary, path):
 def main():
     binary = sys.argv[1]
     work = tempfile.mkdtemp()
+    atexit.register(shutil.rmtree, work, True)
     os.umask(0)
 
     def log_message(path, reason):
