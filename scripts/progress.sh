@@ -18,25 +18,26 @@ phase() { echo "[$(elapsed)] $*" >&2; }
 
 # heartbeat LOG: every PROGRESS_EVERY seconds, the step's time so far and
 # the last line of its log (for a build: the percentage and what it builds;
-# for apt-get: what it fetches or unpacks). Runs until killed.
+# for apt-get: what it fetches or unpacks). Runs in the background until
+# killed or until the command's shell ($$) is gone (an interrupt does not
+# reach a background job); its sleep holds no output open once it is killed.
 heartbeat() {
     heartbeat_since=$(date +%s)
-    while sleep "$PROGRESS_EVERY"; do
+    while sleep "$PROGRESS_EVERY" </dev/null >/dev/null 2>&1 && kill -0 $$ 2>/dev/null; do
         echo "[$(elapsed)]   $(($(date +%s) - heartbeat_since)) s: $(tail -n 1 "$1" 2>/dev/null | cut -c 1-90)" >&2
     done
 }
 
 # with_heartbeat LOG COMMAND...: run the command with its output in LOG and
-# a heartbeat while it runs; returns its exit status.
+# a heartbeat while it runs; returns its exit status. The command runs in
+# the foreground, where an interrupt reaches it.
 with_heartbeat() {
     beat_log=$1
     shift
-    "$@" >"$beat_log" 2>&1 &
-    beat_command=$!
     heartbeat "$beat_log" &
     beat_pid=$!
     beat_status=0
-    wait "$beat_command" || beat_status=$?
+    "$@" >"$beat_log" 2>&1 || beat_status=$?
     kill "$beat_pid" 2>/dev/null || true
     wait "$beat_pid" 2>/dev/null || true
     return "$beat_status"
@@ -67,7 +68,7 @@ run_tests() {
     shift
     tests_total=$(ctest -N "$@" | sed -n 's/^Total Tests: //p')
     {
-        while sleep 2; do echo "tervan-progress-tick $(date +%s)"; done &
+        while sleep 2 </dev/null >/dev/null 2>&1; do echo "tervan-progress-tick $(date +%s)"; done &
         tests_ticker=$!
         tests_status=0
         ctest "$@" 2>&1 || tests_status=$?
