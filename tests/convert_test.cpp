@@ -443,6 +443,45 @@ TEST(FromFracDecimalTest, DigitsOfExactBinaryFractions) {
     }
 }
 
+// The divisor bias leans the shown digits up: against the exact truncation
+// of the held value to eleven digits, the shown digits (with a carry into
+// the integer part) are never below it and at most one unit of the
+// eleventh digit above. Typed digit strings in base 10 and in the base
+// itself, and random binary fractions, from 2^-60 up.
+TEST(FromFracDecimalTest, LeanIsAtMostOneUnitUp) {
+    std::mt19937_64 rng(11);
+    int above_in_base_36 = 0;
+    for (int base = 2; base <= 36; ++base) {
+        const u128 places = Power(base, 11);
+        for (int i = 0; i < 3000; ++i) {
+            EXTENDED fract = 0;
+            if (i % 3 == 2) {
+                fract = static_cast<EXTENDED>(rng() | (uint64_t{1} << 63)) * 0x1p-64_ext * 0x1p-1_ext;
+                fract *= static_cast<EXTENDED>(uint64_t{1} << (rng() % 60)) * 0x1p-59_ext;
+            } else {
+                const int in_base = i % 3 == 0 ? 10 : base;
+                ToFracDecimal(RefDigits(rng(), in_base).substr(0, 1 + rng() % 11), in_base, &fract);
+            }
+            if (!(fract >= 0x1p-60_ext && fract < 1)) continue;
+            const EXTENDED_BITS bits = BitsOf(fract);
+            const u128 truncated = (u128{bits.significand} * places) >> (extended_format::BIAS + 63 - bits.exponent);
+            DIGITS out;
+            const int32_t carry = FromFracDecimal(fract, base, out, 11);
+            u128 shown = static_cast<u128>(carry) * places;
+            u128 place = places;
+            for (const char c : DigitView(out)) shown += (place /= static_cast<unsigned>(base)) * RefDigit(c, base);
+            EXPECT_TRUE(shown == truncated || shown == truncated + 1) << "base " << base << " " << Text(out);
+            if (base == 36 && shown != truncated) ++above_in_base_36;
+        }
+    }
+    EXPECT_GT(above_in_base_36, 0);
+    EXTENDED eight_tenths = 0;
+    ToFracDecimal("8", 10, &eight_tenths);
+    DIGITS out;
+    FromFracDecimal(eight_tenths, 36, out, 0);
+    EXPECT_EQ(Text(out), "SSSSSSSSSST");
+}
+
 TEST(RenderNumberTest, CarryIntoTheInteger) {
     NUMBER number = {Buffer("", 'x'), Buffer("", 'x')};
     RenderNumber(41, 1.0_ext, 10, number, 0, 0);
