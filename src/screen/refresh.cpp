@@ -3,7 +3,9 @@
 #include "screen/refresh.h"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
+#include <type_traits>
 #include <string_view>
 
 #include "number/convert.h"
@@ -175,10 +177,12 @@ std::span<const CELL, LINE_CELLS> LineCells(int l) {
     return std::span<const CELL, LINE_CELLS>(&CellAt(LINE_X, LineRow(l)), LINE_CELLS);
 }
 
+// Cells compare as their bytes: they have no padding.
+static_assert(std::has_unique_object_representations_v<CELL>);
+
 bool StillShown(const SHOWN_LINE& line, const LINE_FIELDS& fields, int l) {
     if (!line.valid || !SameFields(line.before, fields)) return false;
-    const std::span<const CELL, LINE_CELLS> cells = LineCells(l);
-    return std::equal(cells.begin(), cells.end(), line.cells.begin());
+    return std::memcmp(LineCells(l).data(), line.cells.data(), sizeof line.cells) == 0;
 }
 
 void RefreshLine(CALC_STATE& state, int l) {
