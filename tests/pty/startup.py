@@ -6,7 +6,9 @@
 # terminal and a refused file is left as it was. A new key log is created
 # readable by its owner alone; an existing private one is appended to.
 # Usage: python3 startup.py PATH/TO/tervan
+import atexit
 import os
+import shutil
 import stat
 import subprocess
 import sys
@@ -33,6 +35,7 @@ def accepted(binary, path):
 def main():
     binary = os.path.abspath(sys.argv[1])
     work = tempfile.mkdtemp()
+    atexit.register(shutil.rmtree, work, True)
     os.umask(0)
 
     def log_message(path, reason):
