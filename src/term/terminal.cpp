@@ -217,15 +217,14 @@ std::string PaddedCapability(const char* name) { return Padded(Capability(name).
 // expanded once here, every string padded.
 void LoadCapabilities(bool utf8) {
     RENDER_CAPS& caps = tty.caps;
-    // Nearly every terminal's cup is ANSI's, without padding: its addresses
-    // are written here, which spares start-up 2,000 expansions.
+    // Nearly every terminal's cup is ANSI's, without padding: the renderer
+    // writes its addresses itself, which spares start-up 2,000 expansions.
     constexpr std::string_view ANSI_CUP = "\x1b[%i%p1%d;%p2%dH";
     std::string cup = Capability("cup");
-    for (int y = 0; y < SCREEN_ROWS && !cup.empty(); ++y) {
-        for (int x = 0; x < SCREEN_COLS; ++x) {
-            caps.cup[y][x] = cup == ANSI_CUP ? "\x1b[" + std::to_string(y + 1) + ";" + std::to_string(x + 1) + "H"
-                                             : Padded(tiparm(cup.c_str(), y, x));
-        }
+    caps.ansi_cup = cup == ANSI_CUP;
+    if (!caps.ansi_cup) caps.cup.resize(SCREEN_ROWS * SCREEN_COLS);
+    for (int y = 0; y < SCREEN_ROWS && !caps.ansi_cup && !cup.empty(); ++y) {
+        for (int x = 0; x < SCREEN_COLS; ++x) caps.cup[y * SCREEN_COLS + x] = Padded(tiparm(cup.c_str(), y, x));
     }
     std::string setaf = Capability("setaf");
     std::string setab = Capability("setab");
