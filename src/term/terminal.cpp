@@ -423,7 +423,9 @@ bool CheckTerminfo(std::string& error) {
 }  // namespace
 
 bool TerminalOpen(std::string& error) {
-    std::setlocale(LC_ALL, "");
+    // The character set is all the screen takes from the locale (UTF-8 or
+    // not, for curses too); loading the other categories would only cost time.
+    std::setlocale(LC_CTYPE, "");
     if (!CheckTerminalName(error) || !CheckTerminfo(error) || !OpenKeyLog(error)) return false;
     tcgetattr(STDIN_FILENO, &tty.saved_termios);
     const char* name = std::getenv("TERM");
