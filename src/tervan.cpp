@@ -1,7 +1,8 @@
 // The main loop, the two key dispatch tables, Alt-F10.
 #include "tervan.h"
 
-#include <cerrno>
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
@@ -175,8 +176,9 @@ namespace {
 // Print text on standard output: status 0, or 1 with a message when it
 // cannot be written (a full disk, a closed output).
 int PrintOrFail(const char* text, const char* what) {
-    if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0) return 0;
-    std::fprintf(stderr, "tervan: cannot write %s: %s\n", what, std::strerror(errno));
+    const int error = WriteOutput(STDOUT_FILENO, text);
+    if (error == 0) return 0;
+    std::fprintf(stderr, "tervan: cannot write %s: %s\n", what, std::strerror(error));
     return 1;
 }
 

@@ -128,4 +128,26 @@ TEST(KeyName, NamesKeysForTheKeyLog) {
     for (const auto& c : cases) EXPECT_EQ(KeyName(c.key), c.name);
 }
 
+// A "%d" scan of typed text: blanks and a sign before the digits, and a
+// magnitude that saturates at 10^9 however many digits follow.
+TEST(ScanDecimal, ReadsAsAScanDoesAndSaturates) {
+    struct SCAN_CASE {
+        const char* text;
+        bool read;
+        int value;
+    };
+    const SCAN_CASE cases[] = {
+        {"16", true, 16},           {"  -7x", true, -7},        {"+36", true, 36},
+        {"", false, 0},             {"-", false, 0},            {"x1", false, 0},
+        {"999999999", true, 999999999},  {"1000000000", true, 1000000000},
+        {"1000000001", true, 1000000000}, {"9999999999", true, 1000000000},
+        {"-99999999999999999999", true, -1000000000}, {"2147483648", true, 1000000000},
+    };
+    for (const SCAN_CASE& c : cases) {
+        int value = 0;
+        EXPECT_EQ(ScanDecimal(c.text, &value), c.read) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+}
+
 }  // namespace

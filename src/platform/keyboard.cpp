@@ -20,18 +20,23 @@ struct QUEUED_KEY {
     bool fed;
 };
 
-// Everything the keyboard knows between two reads.
-struct KEYBOARD {
-    RING<QUEUED_KEY, TYPEAHEAD_SIZE> typeahead;
-    // Keys taken from the backend while a calculation ran, oldest first: they
-    // come after the type-ahead buffer and before anything typed later.
-    RING<TYPED_KEY, HELD_KEYS> held;
+// What the keyboard knows between two reads besides its queues.
+struct KEY_STATE {
     PASTE_TEXT pasted{};     // the text of the last paste key read
     // A quit key came while the window was too small, at a prompt, in the
     // help or during a calculation: nothing more is read.
     bool quit = false;
     ESC_PREFIX main_loop{};     // the Escs before the main loop's next key
     ESC_PREFIX small_window{};  // the Escs typed while the window was too small
+};
+
+// Everything the keyboard knows between two reads.
+struct KEYBOARD {
+    RING<QUEUED_KEY, TYPEAHEAD_SIZE> typeahead;
+    // Keys taken from the backend while a calculation ran, oldest first: they
+    // come after the type-ahead buffer and before anything typed later.
+    RING<TYPED_KEY, HELD_KEYS> held;
+    KEY_STATE state;
 };
 
 KEYBOARD keyboard;
@@ -42,17 +47,17 @@ KEYBOARD keyboard;
 bool Admitted(const TYPED_KEY& typed) {
     Backend& backend = CurrentBackend();
     if (!backend.TooSmall()) {
-        keyboard.small_window = ESC_PREFIX{};
+        keyboard.state.small_window = ESC_PREFIX{};
         return true;
     }
-    PREFIXED prefixed = ApplyEscPrefix(keyboard.small_window, typed, backend.NowMs());
-    if (!prefixed.taken && IsQuitKey(prefixed.key)) keyboard.quit = true;
+    PREFIXED prefixed = ApplyEscPrefix(keyboard.state.small_window, typed, backend.NowMs());
+    if (!prefixed.taken && IsQuitKey(prefixed.key)) keyboard.state.quit = true;
     return false;
 }
 
 // A key the backend has already and the small-window filter lets through.
 bool PollAdmitted(TYPED_KEY& typed) {
-    while (!keyboard.quit && CurrentBackend().PollKey(typed)) {
+    while (!keyboard.state.quit && CurrentBackend().PollKey(typed)) {
         if (Admitted(typed)) return true;
     }
     return false;
@@ -65,7 +70,7 @@ bool PollTyped(TYPED_KEY& typed) { return keyboard.held.Pop(typed) || PollAdmitt
 // starts the Esc prefix at once, or stays held behind the keys typed before
 // it; Alt-F10 ends the reading.
 void TakeCancel(const TYPED_KEY& typed) {
-    if (IsQuitKey(typed.key)) keyboard.quit = true;
+    if (IsQuitKey(typed.key)) keyboard.state.quit = true;
     if (typed.key.ch != ESC_CHAR) return;
     if (keyboard.held.Empty()) StartEscPrefix();
     else keyboard.held.Push(typed);
@@ -97,7 +102,7 @@ bool NextTypedKey(int64_t deadline_ms, TYPED_KEY& typed) {
     }
     if (keyboard.held.Pop(typed)) return true;
     Backend& backend = CurrentBackend();
-    while (!keyboard.quit) {
+    while (!keyboard.state.quit) {
         if (!backend.WaitKey(typed, deadline_ms)) return false;
         if (backend.InputEnded() || Admitted(typed)) return true;
     }
@@ -157,7 +162,7 @@ std::string KeyName(const PC_KEY& key) { return key.ch == 0 ? ExtendedKeyName(ke
 
 bool ReadKeyBefore(int64_t deadline_ms, TYPED_KEY& typed) {
     if (!NextTypedKey(deadline_ms, typed)) return false;
-    if (IsPasteKey(typed.key)) keyboard.pasted = typed.paste;
+    if (IsPasteKey(typed.key)) keyboard.state.pasted = typed.paste;
     return true;
 }
 
@@ -170,23 +175,23 @@ TYPED_KEY ReadKey() {
 TYPED_KEY ReadPromptKey() {
     TYPED_KEY typed = ReadKey();
     if (!IsQuitKey(typed.key)) return typed;
-    keyboard.quit = true;
+    keyboard.state.quit = true;
     return TYPED_KEY{};
 }
 
 PREFIXED ApplyMainEscPrefix(const TYPED_KEY& typed) {
-    return ApplyEscPrefix(keyboard.main_loop, typed, CurrentBackend().NowMs());
+    return ApplyEscPrefix(keyboard.state.main_loop, typed, CurrentBackend().NowMs());
 }
 
 void StartEscPrefix() { ApplyMainEscPrefix(TYPED_KEY{PC_KEY{ESC_CHAR, 0, 0, 0}}); }
 
 const ESC_PREFIX* WaitingEscPrefix() {
-    return EscPrefixWaits(keyboard.main_loop, CurrentBackend().NowMs()) ? &keyboard.main_loop : nullptr;
+    return EscPrefixWaits(keyboard.state.main_loop, CurrentBackend().NowMs()) ? &keyboard.state.main_loop : nullptr;
 }
 
-void EndEscPrefix() { keyboard.main_loop = ESC_PREFIX{}; }
+void EndEscPrefix() { keyboard.state.main_loop = ESC_PREFIX{}; }
 
-bool InputEnded() { return keyboard.quit || CurrentBackend().InputEnded(); }
+bool InputEnded() { return keyboard.state.quit || CurrentBackend().InputEnded(); }
 
 void HoldTypedKeys() { HoldFromBackend(false); }
 
@@ -203,14 +208,20 @@ bool TypedKeysWaiting() {
 
 bool KeysWaiting() { return !keyboard.typeahead.Empty() || TypedKeysWaiting(); }
 
-void KeyboardReset() { keyboard = KEYBOARD{}; }
+// The queues are emptied, not written over: the held keys' storage, most of
+// the keyboard's memory, stays untouched until keys are held.
+void KeyboardReset() {
+    keyboard.typeahead.Clear();
+    keyboard.held.Clear();
+    keyboard.state = KEY_STATE{};
+}
 
 bool FeedKey(const PC_KEY& key) {
     // Keys typed before this write stay ahead of it.
     TYPED_KEY typed{};
     while (!keyboard.typeahead.Full() && PollTyped(typed)) keyboard.typeahead.Push(QUEUED_KEY{typed, false});
     // A paste key fed back by the program (the key repeater) pastes the last text again.
-    TYPED_KEY fed{key, IsPasteKey(key) ? keyboard.pasted : PASTE_TEXT{}};
+    TYPED_KEY fed{key, IsPasteKey(key) ? keyboard.state.pasted : PASTE_TEXT{}};
     return keyboard.typeahead.Push(QUEUED_KEY{fed, true});
 }
 
