@@ -296,7 +296,8 @@ bool ScanDecimal(std::string_view text, int* p_value) {
     constexpr int SATURATED = 1000000000;
     int magnitude = 0;
     for (; i < text.size() && is_digit(text[i]); ++i) {
-        magnitude = std::min(SATURATED, magnitude * 10 + (text[i] - '0'));
+        const int digit = text[i] - '0';
+        magnitude = magnitude > (SATURATED - digit) / 10 ? SATURATED : magnitude * 10 + digit;
     }
     *p_value = negative ? -magnitude : magnitude;
     return true;
