@@ -276,15 +276,14 @@ std::string Expanded(const char* expanded) { return expanded == nullptr ? std::s
 // come here (CheckTerminfo).
 void LoadCapabilities(bool utf8) {
     RENDER_CAPS& caps = tty.caps;
-    // Nearly every terminal's cup is ANSI's, without padding: its addresses
-    // are written here, which spares start-up 2,000 expansions.
+    // Nearly every terminal's cup is ANSI's, without padding: the renderer
+    // writes its addresses itself, which spares start-up 2,000 expansions.
     constexpr std::string_view ANSI_CUP = "\x1b[%i%p1%d;%p2%dH";
     std::string cup = Capability("cup");
-    for (int y = 0; y < SCREEN_ROWS && !cup.empty(); ++y) {
-        for (int x = 0; x < SCREEN_COLS; ++x) {
-            caps.cup[y][x] = cup == ANSI_CUP ? "\x1b[" + std::to_string(y + 1) + ";" + std::to_string(x + 1) + "H"
-                                             : Expanded(tiparm(cup.c_str(), y, x));
-        }
+    caps.ansi_cup = cup == ANSI_CUP;
+    if (!caps.ansi_cup) caps.cup.resize(SCREEN_ROWS * SCREEN_COLS);
+    for (int y = 0; y < SCREEN_ROWS && !caps.ansi_cup && !cup.empty(); ++y) {
+        for (int x = 0; x < SCREEN_COLS; ++x) caps.cup[y * SCREEN_COLS + x] = Expanded(tiparm(cup.c_str(), y, x));
     }
     std::string setaf = Capability("setaf");
     std::string setab = Capability("setab");
@@ -515,7 +514,9 @@ bool LoadTerminfo(std::string& error) {
 }  // namespace
 
 bool TerminalOpen(std::string& error) {
-    std::setlocale(LC_ALL, "");
+    // The character set is all the screen takes from the locale (UTF-8 or
+    // not, for curses too); loading the other categories would only cost time.
+    std::setlocale(LC_CTYPE, "");
     if (!CheckTerminalName(error) || !LoadTerminfo(error) || !OpenKeyLog(error)) return false;
     tcgetattr(STDIN_FILENO, &tty.saved_termios);
     const char* name = std::getenv("TERM");
