@@ -7,12 +7,16 @@
 
 #include "platform/keyboard.h"
 
+constexpr int64_t NO_DEADLINE = -1;
+
 class Backend {
 public:
     virtual ~Backend() = default;
     // Show the screen model unless keys are waiting, then wait for the next
-    // key. The keyboard asks only once its own queues are empty.
-    virtual TYPED_KEY WaitKey() = 0;
+    // key until NowMs reaches deadline_ms (NO_DEADLINE: however long it
+    // takes); false when the deadline came first. The keyboard asks only
+    // once its own queues are empty.
+    virtual bool WaitKey(TYPED_KEY& key, int64_t deadline_ms) = 0;
     // A key already typed, without waiting; false when there is none.
     virtual bool PollKey(TYPED_KEY& key) = 0;
     // Whether a key is waiting in the backend's own input.
@@ -54,5 +58,5 @@ void SetBackend(Backend* backend);
 Backend& CurrentBackend();
 
 // A fresh session of the platform layer: a blank screen model and a fresh
-// keyboard (no key queued, owed, held or pasted).
+// keyboard (no key queued, held or pasted, no Esc prefix).
 void PlatformReset();

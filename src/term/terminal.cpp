@@ -412,16 +412,20 @@ void BeforeInputWait() {
     if (WindowChangePending() || (tty.screen_owed && ScreenDueNow(InputWaiting()))) PresentScreen();
 }
 
-// The next key, however long it takes; the window redrawn when it changes
-// meanwhile. An empty key once the terminal has gone away.
-TYPED_KEY TakeKey() {
-    TYPED_KEY key{};
-    while (!WaitTerminalKey(key, BeforeInputWait)) {
-        if (InputGone()) return TYPED_KEY{};
+// The next key, until deadline_ms (NO_DEADLINE: however long it takes);
+// the window redrawn when it changes meanwhile. An empty key once the
+// terminal has gone away; false when the deadline came first.
+bool TakeKey(TYPED_KEY& key, int64_t deadline_ms) {
+    while (!WaitTerminalKey(key, BeforeInputWait, deadline_ms)) {
+        if (InputGone()) {
+            key = TYPED_KEY{};
+            return true;
+        }
         ActOnSignals();
+        if (deadline_ms != NO_DEADLINE && MonotonicMs() >= deadline_ms) return false;
         if (WindowChangePending()) PresentScreen();
     }
-    return key;
+    return true;
 }
 
 // Whether the window is too small for the screen, its size read again
@@ -435,10 +439,10 @@ bool WindowIsTooSmall() {
 
 class TerminalBackendImpl : public Backend {
 public:
-    TYPED_KEY WaitKey() override {
+    bool WaitKey(TYPED_KEY& key, int64_t deadline_ms) override {
         if (ScreenDueNow(InputWaiting())) PresentScreen();
         else tty.screen_owed = true;
-        return TakeKey();
+        return TakeKey(key, deadline_ms);
     }
     bool PollKey(TYPED_KEY& key) override {
         ReadInput(0);
