@@ -79,29 +79,31 @@ volatile sig_atomic_t cursor_style = STYLE_TERMINAL;
 // How long the way out may try to write to a terminal that does not read.
 constexpr int64_t RESTORE_WRITE_MS = 100;
 
+// Whether fd takes output within ms milliseconds (0: now).
+bool WritableWithin(int fd, int64_t ms) {
+    pollfd out{fd, POLLOUT, 0};
+    return ms >= 0 && poll(&out, 1, static_cast<int>(ms)) > 0;
+}
+
 // Write text to the terminal until deadline_ms, without waiting longer.
 // When the terminal does not read, the screen output still queued is thrown
 // away once, to make room for text. Without a descriptor of our own the
-// writes go to standard output, in pieces small enough for the room that
-// poll reports. Safe in a signal handler.
+// writes go to standard output, which blocks: in pieces small enough for
+// the room that poll reports. Safe in a signal handler.
 void WriteBefore(std::string_view text, int64_t deadline_ms) {
     constexpr size_t PIECE = 256;
-    const int fd = tty.restore_fd >= 0 ? tty.restore_fd : STDOUT_FILENO;
+    const bool own = tty.restore_fd >= 0;
+    const int fd = own ? tty.restore_fd : STDOUT_FILENO;
     bool flushed = false;
-    bool wait = tty.restore_fd < 0;
     while (!text.empty()) {
-        if (wait) {
-            int64_t left = deadline_ms - MonotonicMs();
-            pollfd out{fd, POLLOUT, 0};
-            if (left <= 0 || poll(&out, 1, static_cast<int>(left)) == 0) {
-                if (flushed) return;
-                tcflush(fd, TCOFLUSH);
-                flushed = true;
-                continue;
-            }
+        const int64_t wait_ms = flushed ? deadline_ms - MonotonicMs() : 0;
+        if (!own && !WritableWithin(fd, wait_ms)) {
+            if (flushed) return;
+            tcflush(fd, TCOFLUSH);
+            flushed = true;
+            continue;
         }
-        ssize_t n = write(fd, text.data(), tty.restore_fd >= 0 ? text.size() : std::min(text.size(), PIECE));
-        wait = tty.restore_fd < 0;
+        ssize_t n = write(fd, text.data(), own ? text.size() : std::min(text.size(), PIECE));
         if (n > 0) {
             text.remove_prefix(static_cast<size_t>(n));
             continue;
@@ -113,7 +115,7 @@ void WriteBefore(std::string_view text, int64_t deadline_ms) {
             flushed = true;
             continue;
         }
-        wait = true;
+        if (!WritableWithin(fd, deadline_ms - MonotonicMs())) return;
     }
 }
 
@@ -273,7 +275,7 @@ std::string Expanded(const char* expanded) { return expanded == nullptr ? std::s
 
 // The renderer's strings: the cursor addresses of every cell and the colours
 // expanded once here. Only strings that format their parameters as numbers
-// come here (CheckTerminfo).
+// come here (LoadTerminfo).
 void LoadCapabilities(bool utf8) {
     RENDER_CAPS& caps = tty.caps;
     // Nearly every terminal's cup is ANSI's, without padding: the renderer
