@@ -51,6 +51,19 @@ std::string Quoted(char c) {
     return escaped;
 }
 
+// What follows a word of letters and digits, as far as "inv" inside it
+// needs to know: whether the word is written with @BASE, and from where on
+// its characters are all digits of that base. Found once for the word, so
+// that a chain of "inv" without blanks is read in linear time.
+struct WORD_PROBE {
+    size_t start = std::string_view::npos;  // where the word was first probed
+    size_t end = 0;                         // where its letters and digits end
+    bool with_base = false;                 // an '@' follows (after a fraction, blanks)
+    bool base_unreadable = false;
+    size_t digits_from = 0;      // [digits_from, end) are all digits of the base
+    bool fraction_fits = false;  // and so is the fraction after the word
+};
+
 // Reads an expression left to right; the first thing wrong stops it, with
 // where it was found. Every character of the grammar is ASCII, so reading
 // stops at the first byte of any other character and the byte position is
@@ -60,6 +73,7 @@ struct READER {
     size_t pos = 0;
     std::string error;
     size_t error_pos = 0;
+    WORD_PROBE word;
 
     bool AtEnd() const { return pos == text.size(); }
     char Peek() const { return text[pos]; }
@@ -134,10 +148,27 @@ bool ScanNumber(READER& r, NUMBER_TEXT& n) {
     return true;
 }
 
+// The word of letters and digits at the reader's position, probed as a
+// number once: its end, its @BASE and where its digits of that base begin.
+const WORD_PROBE& ProbeWord(READER& r) {
+    if (r.word.start <= r.pos && r.pos < r.word.end) return r.word;
+    READER probe{r.text, r.pos, {}, 0, {}};
+    NUMBER_TEXT n;
+    WORD_PROBE& w = r.word;
+    w.base_unreadable = !ScanNumber(probe, n);
+    w = WORD_PROBE{r.pos, r.pos + n.integer.size(), n.has_base, w.base_unreadable, r.pos, false};
+    if (!w.with_base || w.base_unreadable) return w;
+    for (size_t i = w.start; i < w.end; ++i) {
+        if (!IsDigitOf(r.text[i], n.base)) w.digits_from = i + 1;
+    }
+    w.fraction_fits = AllDigitsOf(n.fraction, n.base);
+    return w;
+}
+
 // Whether "inv" (in any case) at the reader's position is the inversion: it
-// is unless it begins a word that reads as a number of its @BASE, as inv@36
-// and inv4@36 do.
-bool AtInv(const READER& r) {
+// is unless it begins a word that reads as a number of its @BASE, as inv@36,
+// inv4@36 and "INV @32" do.
+bool AtInv(READER& r) {
     if (r.text.size() - r.pos < 3) return false;
     if (Lowered(r.text[r.pos]) != 'i' || Lowered(r.text[r.pos + 1]) != 'n' || Lowered(r.text[r.pos + 2]) != 'v') {
         return false;
@@ -145,11 +176,11 @@ bool AtInv(const READER& r) {
     const size_t next = r.pos + 3;
     if (next == r.text.size()) return true;
     const char c = r.text[next];
-    if (!IsAlnum(c) && c != '.' && c != '@') return true;
-    READER probe{r.text, r.pos, {}, 0};
-    NUMBER_TEXT n;
-    if (!ScanNumber(probe, n)) return !n.has_base;  // a base that cannot be read is reported as such
-    return !n.has_base || !AllDigitsOf(n.integer, n.base) || !AllDigitsOf(n.fraction, n.base);
+    if (!IsAlnum(c) && c != '.' && c != '@' && !IsSpace(c)) return true;
+    const WORD_PROBE& w = ProbeWord(r);
+    if (!w.with_base) return true;
+    if (w.base_unreadable) return false;  // reported as the number's
+    return r.pos < w.digits_from || !w.fraction_fits;
 }
 
 // The digit that does not belong to the base, if any.
@@ -424,7 +455,7 @@ ERROR Calculate(EVALUATOR& ev, int result_base, int& error_base) {
 }  // namespace
 
 EVAL_STATUS EvaluateInto(EVALUATOR& ev, std::string_view expression, const EVAL_OPTIONS& options, std::string& out) {
-    READER r{expression, 0, {}, 0};
+    READER r{expression, 0, {}, 0, {}};
     if (!ReadExpression(r, ev)) {
         ev.message = "cannot read '" + EscapeControls(expression) + "': " + r.error + " at column " +
                      std::to_string(r.error_pos + 1);

@@ -3,6 +3,7 @@
 // errors written in blocks.
 #include "oneshot.h"
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,7 +30,7 @@ struct OUTPUT {
     std::string results;
     std::string errors;
     int worst = EVAL_OK;
-    int write_error = 0;  // errno of the first failed write of the results
+    int write_error = 0;  // errno of the first failed write of the results, which ends the run
 };
 
 bool SameFile(std::FILE* a, std::FILE* b) {
@@ -39,12 +40,20 @@ bool SameFile(std::FILE* a, std::FILE* b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+// Wait until fd is ready for events, where it is non-blocking (inherited so
+// from whoever opened it).
+void AwaitReady(int fd, short events) {
+    pollfd ready{fd, events, 0};
+    while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
+    }
+}
+
+// Writes the results and then the errors gathered so far; the first failed
+// write of the results is kept, and nothing more is written to out after it.
 void Flush(OUTPUT& o) {
-    const bool written = std::fwrite(o.results.data(), 1, o.results.size(), o.out) == o.results.size();
-    if ((!written || std::fflush(o.out) != 0) && o.write_error == 0) o.write_error = errno != 0 ? errno : EIO;
+    if (o.write_error == 0) o.write_error = WriteOutput(fileno(o.out), o.results);
     o.results.clear();
-    std::fwrite(o.errors.data(), 1, o.errors.size(), o.err);
-    std::fflush(o.err);
+    (void)WriteOutput(fileno(o.err), o.errors);
     o.errors.clear();
 }
 
@@ -86,16 +95,21 @@ void RunStandardInput(EVALUATOR& ev, const EVAL_OPTIONS& options, std::FILE* in,
     std::string partial;  // a line begun in an earlier block, at most MAX_LINE characters
     bool too_long = false;
     bool open_line = false;
-    for (;;) {
+    while (o.write_error == 0) {
         const ssize_t got = read(fd, block.data(), block.size());
         if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && errno == EAGAIN) {
+            AwaitReady(fd, POLLIN);
+            continue;
+        }
         if (got < 0) {
             ReportError(o, EVAL_FAILED, std::string("cannot read standard input: ") + std::strerror(errno));
             return;
         }
         if (got == 0) break;
         std::string_view rest(block.data(), static_cast<size_t>(got));
-        for (size_t newline = rest.find('\n'); newline != std::string_view::npos; newline = rest.find('\n')) {
+        for (size_t newline = rest.find('\n'); newline != std::string_view::npos && o.write_error == 0;
+             newline = rest.find('\n')) {
             const std::string_view piece = rest.substr(0, newline);
             if (!open_line) {
                 StandardInputLine(ev, piece, piece.size() > MAX_LINE, options, o);
@@ -116,10 +130,24 @@ void RunStandardInput(EVALUATOR& ev, const EVAL_OPTIONS& options, std::FILE* in,
         }
         Flush(o);
     }
-    if (open_line) StandardInputLine(ev, partial, too_long, options, o);
+    if (open_line && o.write_error == 0) StandardInputLine(ev, partial, too_long, options, o);
 }
 
 }  // namespace
+
+int WriteOutput(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            AwaitReady(fd, POLLOUT);
+            continue;
+        }
+        if (n <= 0) return n < 0 ? errno : EIO;
+        text.remove_prefix(static_cast<size_t>(n));
+    }
+    return 0;
+}
 
 int RunOneShot(std::span<const std::string> expressions, const EVAL_OPTIONS& options, std::FILE* in,
                std::FILE* out, std::FILE* err) {
@@ -127,12 +155,13 @@ int RunOneShot(std::span<const std::string> expressions, const EVAL_OPTIONS& opt
     OUTPUT o{out, err, SameFile(out, err), {}, {}};
     o.results.reserve(BLOCK_SIZE + MAX_LINE);
     for (const std::string& expression : expressions) {
+        if (o.write_error != 0) break;  // nothing more is read or calculated
         if (expression == "-") RunStandardInput(ev, options, in, o);
         else EvaluateLine(ev, expression, options, o);
     }
     Flush(o);
     if (o.write_error != 0) {
-        std::fprintf(err, "tervan: cannot write the results: %s\n", std::strerror(o.write_error));
+        (void)WriteOutput(fileno(err), std::string("tervan: cannot write the results: ") + std::strerror(o.write_error) + "\n");
         o.worst = std::max(o.worst, static_cast<int>(EVAL_FAILED));
     }
     return o.worst;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "expression.h"
 
@@ -14,3 +15,6 @@
 // on err prefixed "tervan: ". Returns the worst EVAL_STATUS.
 int RunOneShot(std::span<const std::string> expressions, const EVAL_OPTIONS& options, std::FILE* in,
                std::FILE* out, std::FILE* err);
+// Write all of text to fd, waiting where fd is non-blocking and retrying
+// after signals: 0, or the errno of the write that failed.
+int WriteOutput(int fd, std::string_view text);

@@ -1,7 +1,8 @@
 // The main loop, the two key dispatch tables, Alt-F10.
 #include "tervan.h"
 
-#include <cerrno>
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
@@ -93,7 +94,6 @@ HANDLER ScanHandler(int16_t aux_byte) {
     case aF7: return RotFulAll;
     case aF10: return Quit;
     case alt1: return InvertKey;
-    case PASTE: return PasteKey;
     default: return nullptr;
     }
 }
@@ -105,22 +105,33 @@ void StartUp(CALC_STATE& state) {
     SetFlag(state, OP_1, OVERWRITE);
 }
 
-void HandleKey(CALC_STATE& state) {
-    state.main_byte = GetKeyByte();
-    if (InputEnded()) return;
-    ClearMessage();
-    if (state.main_byte == 0) state.aux_byte = GetKeyByte();
-    uint8_t scan = state.main_byte == 0 ? static_cast<uint8_t>(state.aux_byte) : 0;
-    PREFIXED prefixed = ApplyEscPrefix(esc, PC_KEY{state.main_byte, scan, ShiftState(), LastMakeCode()},
-                                       CurrentBackend().NowMs());
-    if (prefixed.taken) return;
-    const PC_KEY& key = prefixed.key;
+namespace {
+
+// Act on a key, the Esc prefix applied: its handler gets the state with the
+// key in it; a paste's handler gets its text too.
+void Dispatch(CALC_STATE& state, const TYPED_KEY& typed) {
+    const PC_KEY& key = typed.key;
     state.main_byte = key.ch;
     if (key.ch == 0) state.aux_byte = key.scan;
     state.key_shift = key.shift;
     state.key_make = key.make;
-    HANDLER handler = state.main_byte == 0 ? ScanHandler(state.aux_byte) : ByteHandler(state.main_byte);
+    if (IsPasteKey(key)) {
+        PasteKey(state, typed.paste);
+        return;
+    }
+    HANDLER handler = key.ch == 0 ? ScanHandler(key.scan) : ByteHandler(key.ch);
     if (handler != nullptr) handler(state);
+}
+
+}  // namespace
+
+void HandleKey(CALC_STATE& state) {
+    const TYPED_KEY typed = ReadKey();
+    if (InputEnded()) return;
+    ClearMessage();
+    PREFIXED prefixed = ApplyEscPrefix(esc, typed.key, CurrentBackend().NowMs());
+    if (prefixed.taken) return;
+    Dispatch(state, TYPED_KEY{prefixed.key, typed.paste});
 }
 
 void MainLoop(CALC_STATE& state, const LOOP_HOOK& after_refresh) {
@@ -144,8 +155,9 @@ namespace {
 // Print text on standard output: status 0, or 1 with a message when it
 // cannot be written (a full disk, a closed output).
 int PrintOrFail(const char* text, const char* what) {
-    if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0) return 0;
-    std::fprintf(stderr, "tervan: cannot write %s: %s\n", what, std::strerror(errno));
+    const int error = WriteOutput(STDOUT_FILENO, text);
+    if (error == 0) return 0;
+    std::fprintf(stderr, "tervan: cannot write %s: %s\n", what, std::strerror(error));
     return 1;
 }
 
@@ -180,6 +192,9 @@ int TervanMain(int argc, char** argv) {
     CALC_STATE state;
     StartUp(state);
     MainLoop(state);
+    // The loop ends at Alt-F10 (a quit key in a too small window too), or
+    // when the terminal has gone away.
+    const bool gone = TerminalGone();
     TerminalClose();
-    return 0;
+    return gone ? 1 : 0;
 }

@@ -11,7 +11,8 @@ using HANDLER = void (*)(CALC_STATE& state);
 // The handler of an ordinary key byte, or null when the byte is ignored
 // (byte 0, the extended-key prefix, is not in this table).
 HANDLER ByteHandler(uint8_t main_byte);
-// The handler of an extended key's scan code, or null when it is ignored.
+// The handler of an extended key's scan code, or null when it is ignored
+// (a paste, which carries its text, has a handler of its own).
 HANDLER ScanHandler(int16_t aux_byte);
 
 void StartUp(CALC_STATE& state);

@@ -8,6 +8,33 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+struct CODE_RANGE {
+    char32_t first;
+    char32_t last;
+};
+
+// Unicode 14.0.0's format characters (general category Cf): invisible, yet
+// they reorder or hide the text around them (U+202E turns it right to left).
+constexpr std::array<CODE_RANGE, 21> FORMAT_CHARACTERS = {{
+    {0x00AD, 0x00AD}, {0x0600, 0x0605}, {0x061C, 0x061C}, {0x06DD, 0x06DD},   {0x070F, 0x070F},
+    {0x0890, 0x0891}, {0x08E2, 0x08E2}, {0x180E, 0x180E}, {0x200B, 0x200F},   {0x202A, 0x202E},
+    {0x2060, 0x2064}, {0x2066, 0x206F}, {0xFEFF, 0xFEFF}, {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+    {0x110CD, 0x110CD}, {0x13430, 0x13438}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+    {0xE0020, 0xE007F},
+}};
+
+bool IsFormatCharacter(char32_t code) {
+    for (const CODE_RANGE& range : FORMAT_CHARACTERS) {
+        if (code < range.first) return false;
+        if (code <= range.last) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 size_t PrintableUtf8Length(std::string_view text) {
     auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
     size_t length = byte(0) >= 0xF0 ? 4 : byte(0) >= 0xE0 ? 3 : byte(0) >= 0xC2 ? 2 : 0;
@@ -19,7 +46,8 @@ size_t PrintableUtf8Length(std::string_view text) {
     }
     constexpr std::array<char32_t, 5> SMALLEST = {0, 0, 0xA0, 0x800, 0x10000};
     bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    return code >= SMALLEST[length] && code <= 0x10FFFF && !surrogate ? length : 0;
+    bool printable = code >= SMALLEST[length] && code <= 0x10FFFF && !surrogate && !IsFormatCharacter(code);
+    return printable ? length : 0;
 }
 
 std::string EscapeControls(std::string_view text) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -441,6 +442,71 @@ TEST(FromFracDecimalTest, DigitsOfExactBinaryFractions) {
         }
         EXPECT_EQ(checked, 300) << "base " << base;
     }
+}
+
+// The first eleven digits of a held fraction 2^-60 <= fract < 1 in base,
+// truncated, exactly: the value as a 128-bit binary fraction in 32-bit
+// limbs (highest first), multiplied by the base once per digit.
+std::vector<int> TruncatedDigits(EXTENDED fract, int base) {
+    const EXTENDED_BITS bits = BitsOf(fract);
+    const int shift = bits.exponent - (extended_format::BIAS - 65);  // of the significand into the 128 bits
+    std::array<uint64_t, 4> limbs{};
+    for (int i = 0; i < 64; ++i)
+        if ((bits.significand >> i) & 1) limbs[static_cast<size_t>(3 - (i + shift) / 32)] |= uint64_t{1} << ((i + shift) % 32);
+    std::vector<int> digits;
+    for (int out = 0; out < 11; ++out) {
+        uint64_t carry = 0;
+        for (size_t i = 4; i-- > 0;) {
+            const uint64_t product = limbs[i] * static_cast<unsigned>(base) + carry;
+            limbs[i] = product & 0xFFFFFFFF;
+            carry = product >> 32;
+        }
+        digits.push_back(static_cast<int>(carry));
+    }
+    return digits;
+}
+
+// The divisor bias leans the shown digits up: against the exact truncation
+// of the held value to eleven digits, the shown digits (with a carry into
+// the integer part) are never below it and at most one unit of the
+// eleventh digit above. Typed digit strings in base 10 and in the base
+// itself, and random binary fractions, from 2^-60 up.
+TEST(FromFracDecimalTest, LeanIsAtMostOneUnitUp) {
+    std::mt19937_64 rng(11);
+    int above_in_base_36 = 0;
+    for (int base = 2; base <= 36; ++base) {
+        for (int i = 0; i < 3000; ++i) {
+            EXTENDED fract = 0;
+            if (i % 3 == 2) {
+                fract = static_cast<EXTENDED>(rng() | (uint64_t{1} << 63)) * 0x1p-64_ext;
+                fract *= static_cast<EXTENDED>(uint64_t{1} << (rng() % 60)) * 0x1p-59_ext;
+            } else {
+                const int in_base = i % 3 == 0 ? 10 : base;
+                ToFracDecimal(RefDigits(rng(), in_base).substr(0, 1 + rng() % 11), in_base, &fract);
+            }
+            if (!(fract >= 0x1p-60_ext && fract < 1)) continue;
+            const std::vector<int> truncated = TruncatedDigits(fract, base);
+            std::vector<int> above = truncated;  // one unit of the eleventh digit more
+            int above_carry = 1;
+            for (size_t k = above.size(); k-- > 0 && above_carry != 0;) {
+                above_carry = above[k] == base - 1 ? 1 : 0;
+                above[k] = above_carry != 0 ? 0 : above[k] + 1;
+            }
+            DIGITS out;
+            const int32_t carry = FromFracDecimal(fract, base, out, 11);
+            std::vector<int> shown;
+            for (const char c : DigitView(out)) shown.push_back(RefDigit(static_cast<unsigned char>(c), base));
+            const bool exact = carry == 0 && shown == truncated;
+            EXPECT_TRUE(exact || (carry == above_carry && shown == above)) << "base " << base << " " << Text(out);
+            if (base == 36 && !exact) ++above_in_base_36;
+        }
+    }
+    EXPECT_GT(above_in_base_36, 0);
+    EXTENDED eight_tenths = 0;
+    ToFracDecimal("8", 10, &eight_tenths);
+    DIGITS out;
+    FromFracDecimal(eight_tenths, 36, out, 0);
+    EXPECT_EQ(Text(out), "SSSSSSSSSST");
 }
 
 TEST(RenderNumberTest, CarryIntoTheInteger) {

@@ -43,7 +43,7 @@ std::map<int, HANDLER> ExpectedScans() {
             {sF4, CoorDisp},        {sF5, ChngBasAll},  {sF6, RepeatCmd},   {sF7, RotBDHAll},
             {sF8, HexAll},          {sF9, ClrAll},      {sF10, DecAll},     {cF3, CopyAndCalculate},
             {cF4, SignDisp},        {cF5, AltrBasCur},  {cF7, RotFulCur},   {aF5, AltrBasAll},
-            {aF7, RotFulAll},       {aF10, Quit},       {alt1, InvertKey},  {PASTE, PasteKey},
+            {aF7, RotFulAll},       {aF10, Quit},       {alt1, InvertKey},
             {cIns, CopyOut}};
 }
 

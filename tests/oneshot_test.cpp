@@ -148,6 +148,10 @@ TEST(Evaluate, MalformedExpressionsSayWhatIsWrong) {
             {"1 = 16", 2, "cannot read '1 = 16': unexpected '1' at column 5"},
             {"1 \xc3\x97 2", 2, "cannot read '1 \xc3\x97 2': unknown operator '\\xc3' at column 3"},
             {"1\x1b[2J", 2, "cannot read '1\\e[2J': unknown operator '\\e' at column 2"},
+            // Format characters (U+202E, U+200B, U+FEFF) would reorder or hide the text.
+            {"1\xe2\x80\xae + 2", 2, "cannot read '1\\xe2\\x80\\xae + 2': unknown operator '\\xe2' at column 2"},
+            {"\xef\xbb\xbf" "1", 2, "cannot read '\\xef\\xbb\\xbf1': unexpected '\\xef' at column 1"},
+            {"1 + 2\xe2\x80\x8b", 2, "cannot read '1 + 2\\xe2\\x80\\x8b': unknown operator '\\xe2' at column 6"},
         },
         UTF8);
 }
@@ -243,6 +247,16 @@ TEST(Evaluate, SignsBelongToTheirNumberAndNegateAParenthesis) {
             // A word that reads in its base is a number.
             {"inv4@36", 0, "INV4"},
             {"INV@36", 0, "INV"},
+            {"INV @32", 0, "INV"},
+            {"-INV @32+35.963@10 = @18", 0, "-352B.0BHE20535B1"},
+            {"inv\t @36 = @10", 0, "24187"},
+            {"inv.8 @36", 0, "INV.8"},
+            {"inv 4 @36", 0, "0.9"},
+            {"inv @10", 2, "cannot read 'inv @10': unexpected '@' at column 5"},
+            // A chain of inversions, each a word of its own only without @BASE.
+            {"invinvinv4", 0, "0.25"},
+            {"invinv@36", 0, "INVINV"},
+            {"inv invinv@36", 0, "0.000001XFW3M"},
         },
         UTF8);
 }

@@ -226,21 +226,19 @@ TEST(Paste, APasteKeyCarriesItsTextAndAFedOneTheLastText) {
     KeyboardReset();
     backend.keys = {PC_KEY{0, SCAN_PASTE, 0, 0}, PC_KEY{0, SCAN_PASTE, 0, 0}};
     backend.pastes = {std::string(200, 'x'), "short"};
-    EXPECT_EQ(GetKeyByte(), 0);
-    EXPECT_EQ(GetKeyByte(), SCAN_PASTE);
-    EXPECT_EQ(PastedText(), std::string(PASTE_KEPT, 'x'));
-    EXPECT_TRUE(PasteOverflowed());
-    GetKeyByte();
-    GetKeyByte();
-    EXPECT_EQ(PastedText(), "short");
-    EXPECT_FALSE(PasteOverflowed());
+    const TYPED_KEY cut = ReadKey();
+    EXPECT_EQ(cut.key, (PC_KEY{0, SCAN_PASTE, 0, 0}));
+    EXPECT_EQ(cut.paste.Text(), std::string(PASTE_KEPT, 'x'));
+    EXPECT_TRUE(cut.paste.cut);
+    EXPECT_EQ(ReadKey().paste.Text(), "short");
     KbWrite(0, SCAN_PASTE);
-    GetKeyByte();
-    GetKeyByte();
-    EXPECT_EQ(PastedText(), "short");
-    SetBackend(nullptr);
+    const TYPED_KEY fed = ReadKey();
+    EXPECT_EQ(fed.paste.Text(), "short");
+    EXPECT_FALSE(fed.paste.cut);
     KeyboardReset();
-    EXPECT_EQ(PastedText(), "");
+    KbWrite(0, SCAN_PASTE);
+    EXPECT_EQ(ReadKey().paste.Text(), "");
+    SetBackend(nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The keyboard and BIOS layer: key bytes, the type-ahead buffer, the shift
-// state and make code of the last key, and the buffered line input.
+// The keyboard and BIOS layer: keys and key bytes, the type-ahead buffer,
+// and the buffered line input.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -22,21 +22,13 @@ protected:
     void TearDown() override { SetBackend(nullptr); }
 };
 
-TEST_F(Platform, ExtendedKeyGivesZeroThenItsScanCode) {
-    backend.keys = {Ext(F7, SHIFT_LEFT), Key('a')};
+TEST_F(Platform, AKeyComesWholeOrAsZeroThenItsScanCode) {
+    backend.keys = {Ext(F7, SHIFT_LEFT), PC_KEY{13, 0, SHIFT_CTRL, MAKE_M}, Ext(F7, SHIFT_LEFT), Key('a')};
+    EXPECT_EQ(ReadKey().key, Ext(F7, SHIFT_LEFT));
+    EXPECT_EQ(ReadKey().key, (PC_KEY{13, 0, SHIFT_CTRL, MAKE_M}));  // the make code tells Ctrl-M from Enter
     EXPECT_EQ(GetKeyByte(), 0);
-    EXPECT_EQ(ShiftState(), SHIFT_LEFT);
     EXPECT_EQ(GetKeyByte(), F7);
     EXPECT_EQ(GetKeyByte(), 'a');
-    EXPECT_EQ(ShiftState(), 0);
-}
-
-TEST_F(Platform, MakeCodeTellsCtrlMFromEnter) {
-    backend.keys = {PC_KEY{13, 0, SHIFT_CTRL, MAKE_M}, EnterPress()};
-    EXPECT_EQ(GetKeyByte(), 13);
-    EXPECT_EQ(LastMakeCode(), MAKE_M);
-    EXPECT_EQ(GetKeyByte(), 13);
-    EXPECT_EQ(LastMakeCode(), MAKE_ENTER);
 }
 
 TEST_F(Platform, TypeAheadHoldsFifteenKeysInOrderAndDropsTheRest) {
@@ -53,8 +45,7 @@ TEST_F(Platform, KeysAlreadyTypedStayAheadOfAWrittenKey) {
     EXPECT_EQ(KbWrite('=', 0x0D), 0);
     EXPECT_EQ(GetKeyByte(), '1');
     EXPECT_EQ(GetKeyByte(), '2');
-    EXPECT_EQ(GetKeyByte(), '=');
-    EXPECT_EQ(LastMakeCode(), 0x0D);
+    EXPECT_EQ(ReadKey().key, (PC_KEY{'=', 0x0D, 0, 0x0D}));
     EXPECT_EQ(GetKeyByte(), '3');
 }
 
@@ -128,6 +119,28 @@ TEST(KeyName, NamesKeysForTheKeyLog) {
         {{0, 133, 0, 0}, "scan 133"},
     };
     for (const auto& c : cases) EXPECT_EQ(KeyName(c.key), c.name);
+}
+
+// A "%d" scan of typed text: blanks and a sign before the digits, and a
+// magnitude that saturates at 10^9 however many digits follow.
+TEST(ScanDecimal, ReadsAsAScanDoesAndSaturates) {
+    struct SCAN_CASE {
+        const char* text;
+        bool read;
+        int value;
+    };
+    const SCAN_CASE cases[] = {
+        {"16", true, 16},           {"  -7x", true, -7},        {"+36", true, 36},
+        {"", false, 0},             {"-", false, 0},            {"x1", false, 0},
+        {"999999999", true, 999999999},  {"1000000000", true, 1000000000},
+        {"1000000001", true, 1000000000}, {"9999999999", true, 1000000000},
+        {"-99999999999999999999", true, -1000000000}, {"2147483648", true, 1000000000},
+    };
+    for (const SCAN_CASE& c : cases) {
+        int value = 0;
+        EXPECT_EQ(ScanDecimal(c.text, &value), c.read) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
 }
 
 }  // namespace

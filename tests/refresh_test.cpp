@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
+#include <vector>
 
 #include "harness.h"
 #include "invariants.h"
 #include "platform/console.h"
+#include "screen/layout.h"
 #include "screen/refresh.h"
 
 namespace {
@@ -168,6 +171,57 @@ TEST(RefreshLines, EditsEraseTheEqualSignAndTheInversionUnlessRefused) {
         EXPECT_EQ(CellAt(4, 15).ch, c.erased ? ' ' : '=') << c.keys;
         EXPECT_EQ(h.state.inv_integ[OP_1], c.erased ? 0 : 3) << c.keys;
         EXPECT_EQ(h.state.inv_fract[OP_1], c.erased ? 0.0_ext : 0.25_ext) << c.keys;
+    }
+}
+
+// Line l as shown: its coordinates, sign, digits (blanks around them left
+// out) and base, between bars.
+std::string Shown(const Harness& h, int l) {
+    const int y = LineRow(l);
+    std::string digits = Exact(h, y, 19, 61);
+    digits.erase(0, digits.find_first_not_of(' '));
+    digits.erase(digits.find_last_not_of(' ') + 1);
+    return Exact(h, y, 8, 12) + "|" + Exact(h, y, 17, 17) + "|" + digits + "|" + Exact(h, y, 75, 76);
+}
+
+// Every line is on the screen and unchanged before each step, so that a line
+// printed again only where something it shows changed must still follow
+// every change: of its value, sign, base, field and cursor, of each display
+// toggle, and of the cells under it.
+TEST(RefreshLines, LinesLeftAsTheyWereFollowEveryChange) {
+    const struct {
+        const char* name;
+        std::vector<PC_KEY> keys;
+        std::array<std::string, NUM_LINES> shown;  // OP_1, OP_2, RES
+    } steps[] = {
+        {"lines shown", {}, {"     | |1A.8|16", "     | |2B.0|16", "     | |69.5|10"}},
+        {"lower case", {Ext(F4)}, {"     | |1a.8|16", "     | |2b.0|16", "     | |69.5|10"}},
+        {"mixed case", {Ext(F4)}, {"     | |1a.8|16", "     | |2b.0|16", "     | |69.5|10"}},
+        {"upper case again", {Ext(F4)}, {"     | |1A.8|16", "     | |2B.0|16", "     | |69.5|10"}},
+        {"plus signs", {Ext(cF4)}, {"     |+|1A.8|16", "     |+|2B.0|16", "     |+|69.5|10"}},
+        {"coordinates", {Ext(sF4)}, {" 1, 2|+|1A.8|16", " 1, 1|+|2B.0|16", " 1, 1|+|69.5|10"}},
+        {"cursor moved", {Ext(UpArr), Ext(LtArr)}, {" 1, 1|+|1A.8|16", " 1, 1|+|2B.0|16", " 1, 1|+|69.5|10"}},
+        {"sign changed", {Ext(F6)}, {" 1, 1|-|1A.8|16", " 1, 1|+|2B.0|16", " 1, 1|+|69.5|10"}},
+        {"field changed", {Key('.')}, {" 1, 1|-|1A.8|16", " 1, 1|+|2B.0|16", " 1, 1|+|69.5|10"}},
+        {"operator and equal sign", {Key('*'), Key('=')}, {" 1, 1|-|1A.8|16", " 1, 1|+|2B.0|16", " 1, 1|-|1139.5|10"}},
+        {"base changed", {Ext(F10)}, {" 1, 1|-|1A.8|16", " 1, 1|+|43.0|10", " 1, 1|-|1139.5|10"}},
+        {"all bases changed", {Ext(sF2)},
+         {" 1, 1|-|11010.1| 2", " 1, 1|+|101011.0| 2", " 1, 1|-|10001110011.1| 2"}},
+        {"plus signs off", {Ext(cF4)}, {" 1, 1|-|11010.1| 2", " 1, 1| |101011.0| 2", " 1, 1|-|10001110011.1| 2"}},
+        {"coordinates off", {Ext(sF4)}, {"     |-|11010.1| 2", "     | |101011.0| 2", "     |-|10001110011.1| 2"}},
+        {"help page over the lines and back", {Ext(F1), Key('\x1b')},
+         {"     |-|11010.1| 2", "     | |101011.0| 2", "     |-|10001110011.1| 2"}},
+        {"line cleared and typed", {Ext(F9), Key('1')}, {"     |-|11010.1| 2", "     | |1.0| 2", "     |-|10001110011.1| 2"}},
+        {"base changed, digits the same", {Ext(F10)}, {"     |-|11010.1| 2", "     | |1.0|10", "     |-|10001110011.1| 2"}},
+    };
+    Harness h;
+    WatchInvariants(h);
+    h.Press(Ext(F8)).Type("1a.8").Press({Ext(DnArr), Ext(F8)}).Type("2b+=").Run();
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        for (const PC_KEY& key : step.keys) h.Press(key);
+        h.Run();
+        for (int l = OP_1; l <= RES; ++l) EXPECT_EQ(Shown(h, l), step.shown[l]) << "line " << l;
     }
 }
 

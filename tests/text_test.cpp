@@ -31,4 +31,19 @@ TEST(EscapeControls, ControlsAndStrayBytesAreWrittenAsEscapes) {
     for (const ESCAPED& c : cases) EXPECT_EQ(EscapeControls(c.in), c.out) << c.out;
 }
 
+// Format characters hide or reorder the text around them: each is written
+// byte by byte, its printable neighbours as they are.
+TEST(EscapeControls, FormatCharactersAreWrittenAsEscapes) {
+    const ESCAPED cases[] = {
+        {"a\xe2\x80\xae" "b", "a\\xe2\\x80\\xaeb"},                   // U+202E right-to-left override
+        {"\xc2\xad", "\\xc2\\xad"},                                 // U+00AD soft hyphen, the first
+        {"\xe2\x80\x8b\xe2\x81\xa6", "\\xe2\\x80\\x8b\\xe2\\x81\\xa6"},  // U+200B, U+2066
+        {"\xef\xbb\xbf", "\\xef\\xbb\\xbf"},                         // U+FEFF byte order mark
+        {"\xd8\x80", "\\xd8\\x80"},                                 // U+0600 Arabic number sign
+        {"\xf3\xa0\x80\x81\xf3\xa0\x81\xbf", "\\xf3\\xa0\\x80\\x81\\xf3\\xa0\\x81\\xbf"},  // U+E0001, U+E007F
+        {"\xc2\xac \xe2\x80\xaf \xe2\x80\xb0 \xef\xbb\xbe", "\xc2\xac \xe2\x80\xaf \xe2\x80\xb0 \xef\xbb\xbe"},  // neighbours
+    };
+    for (const ESCAPED& c : cases) EXPECT_EQ(EscapeControls(c.in), c.out) << c.out;
+}
+
 }  // namespace

@@ -59,12 +59,12 @@ void StoreDigits(DIGITS& digits, std::string_view text) {
 // The digits go into the line's strings, and the next refresh converts them
 // as it converts typed ones; only the bounds are checked here first, so that
 // a refused paste leaves the line as it was.
-void PasteKey(CALC_STATE& state) {
+void PasteKey(CALC_STATE& state, const PASTE_TEXT& paste) {
     if (RefusedOnResultLine(state)) return;
     int l = state.line;
     int base = state.base[l];
     PASTED_NUMBER number{};
-    if (PasteOverflowed() || !ParseNumber(TrimBlanks(PastedText()), base, number)) {
+    if (paste.cut || !ParseNumber(TrimBlanks(paste.Text()), base, number)) {
         RefusePaste(base);
         return;
     }

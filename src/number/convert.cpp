@@ -69,6 +69,7 @@ void NextPlace(PLACE_VALUE& place, int base) {
 struct BASE_PLACES {
     std::array<EXTENDED, FRACT_DIGITS> value;
     std::array<EXTENDED, FRACT_DIGITS> divisor;
+    std::array<EXTENDED, FRACT_DIGITS> reciprocal;  // 1 / divisor, correctly rounded
     PLACE_VALUE last;
 };
 
@@ -81,6 +82,7 @@ const BASE_PLACES& PlacesOf(int base) {
                 NextPlace(of_base.last, b);
                 of_base.value[k] = of_base.last.value;
                 of_base.divisor[k] = of_base.last.value - kDivisorBias;
+                of_base.reciprocal[k] = 1 / of_base.divisor[k];
             }
         }
         return places;
@@ -125,6 +127,75 @@ QUOTIENT_DIGIT QuotientDigit(EXTENDED quotient) {
 #else
 // The software type truncates without a rounding mode.
 QUOTIENT_DIGIT QuotientDigit(EXTENDED quotient) { return TruncatedDigit(quotient); }
+#endif
+
+// The digit of a remainder f > 0 in a place with divisor d is the truncated
+// quotient q = RN(f / d) (RN: rounded to nearest even at 64 bits). The
+// rendering takes it from the product p = RN(f * r) with r = RN(1 / d)
+// where that is provably the same digit, as a multiplication is several
+// times faster than a division.
+//
+// The error bound. Every divisor is a normal number in (2^-60, 1), so 1 / d
+// is normal and r = (1 / d)(1 + e1) with |e1| <= 2^-64. With x = f / d
+// exact, f * r = x (1 + e1); while the products are normal, p = x (1 + e1)
+// (1 + e2) and q = x (1 + e3), |e2|, |e3| <= 2^-64. Hence |p - q| <=
+// x (3 * 2^-64 + 2^-128), and as x <= p / (1 - 2^-63), |p - q| < 4 p 2^-64
+// = p 2^-62 = m.
+//
+// The margin test. With n a whole number and off = p - n: when m < off and
+// m < 1 - off, q lies strictly between n and n + 1, so its truncation is n,
+// the division's digit. Both comparisons are exact: n is within 1 of p (p
+// below 64), so off = p - n is exact (Sterbenz); m is p scaled by a power of
+// two; 1 - off is exact for off >= 1/2 and above 1/2 > m otherwise. A
+// product that fails the test lies too close to a digit boundary (every
+// exact digit, such as those of a digit string read back in its own base,
+// and the lean of the divisor bias, are such cases at the first places)
+// and takes the division. Below p = 1/2 the digit is 0 whatever the
+// rounding (a subnormal product among them): q stays below 1. The test
+// also bounds p below 64, where the quotient digit's 8 bits hold it.
+#ifdef TERVAN_HARDWARE_EXTENDED
+// n = floor(p), on the x87 registers in two additions: from p = 1/4 on,
+// p + (2^63 - 1/2) lies where the unit is the last place, so that the sum
+// rounds p - 1/2 to the nearest whole number (from an integer p, which the
+// test rejects, maybe to p - 1). Below 1/4 the digit is 0. Its integer
+// comes off the chain from one digit to the next, as in QuotientDigit.
+bool ReciprocalDigit(EXTENDED p, QUOTIENT_DIGIT* quotient) {
+    if (!(p >= 0 && p < 64)) return false;
+    if (p < 0.25_ext) {
+        *quotient = {0, 0};
+        return true;
+    }
+    const EXTENDED n = (p + 0x1.fffffffffffffffep62_ext) - 0x1p63_ext;
+    const EXTENDED off = p - n;
+    const EXTENDED m = p * 0x1p-62_ext;
+    if (!(m < off && m < 1 - off)) return false;
+    const auto bits = std::bit_cast<uint64_t>(static_cast<double>(n + 0x1.8p52_ext));
+    *quotient = {static_cast<int8_t>(static_cast<uint8_t>(bits)), n};
+    return true;
+}
+#else
+// The software type takes n and the test from p's fields: with p in
+// [2^e, 2^(e+1)), 0 <= e <= 5, n is the significand's top e + 1 bits and off
+// the rest, in units u = 2^(e-63) of its last place; m < 4u, so 4u on each
+// side is margin enough. Below 1, off = p > m, and 1 - p > m for p at most
+// 1 - 4 * 2^-64.
+bool ReciprocalDigit(EXTENDED p, QUOTIENT_DIGIT* quotient) {
+    const EXTENDED_BITS bits = BitsOf(p);
+    if (bits.negative || bits.exponent >= extended_format::BIAS + 6) return false;
+    if (bits.exponent != 0 && (bits.significand & extended_format::INTEGER_BIT) == 0) return false;
+    if (bits.exponent < extended_format::BIAS) {
+        if (bits.exponent == extended_format::BIAS - 1 && bits.significand > ~uint64_t{0} - 4) return false;
+        *quotient = {0, 0};
+        return true;
+    }
+    const int shift = 63 - (bits.exponent - extended_format::BIAS);
+    const uint64_t unit = uint64_t{1} << shift;
+    const uint64_t off = bits.significand & (unit - 1);
+    if (off < 4 || unit - off < 4) return false;
+    const auto n = static_cast<int8_t>(bits.significand >> shift);
+    *quotient = {n, static_cast<EXTENDED>(n)};
+    return true;
+}
 #endif
 
 // value / base and value % base for every 32-bit value and base 2..36: one
@@ -262,7 +333,9 @@ int32_t FromFracDecimal(EXTENDED fract, int out_base, DIGITS& out_fraction, int8
     // and itself again: every digit from there on is a 0.
     for (int out = 0; out < FRACT_DIGITS && fract != 0; ++out) {
         const auto k = static_cast<size_t>(out);
-        const QUOTIENT_DIGIT quotient = QuotientDigit(fract / places.divisor[k]);
+        QUOTIENT_DIGIT quotient;
+        if (!ReciprocalDigit(fract * places.reciprocal[k], &quotient))
+            quotient = QuotientDigit(fract / places.divisor[k]);
         const int8_t out_dig = quotient.digit;
         // The remainder takes the digit as it came out of the division.
         fract -= quotient.value * places.value[k];

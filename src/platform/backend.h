@@ -18,7 +18,7 @@ public:
     // Whether a key is waiting in the backend's own input.
     virtual bool KeyWaiting() = 0;
     // Whether the window is too small to show the screen (only the quit keys
-    // work meanwhile).
+    // work meanwhile). Draws nothing.
     virtual bool TooSmall() = 0;
     // Show the screen model now.
     virtual void Present() = 0;
@@ -37,7 +37,7 @@ public:
     // Monotonic milliseconds from an arbitrary start.
     virtual int64_t NowMs() = 0;
     // Whether input has ended: WaitKey then gives an empty key. A terminal
-    // never ends; the headless backend ends when its script is used up.
+    // ends when it goes away; the headless backend when its script is used up.
     virtual bool InputEnded() = 0;
 };
 

@@ -2,7 +2,9 @@
 // colour formatted output, and the small printf-style formatter behind both.
 #include "platform/console.h"
 
-#include <string>
+#include <algorithm>
+#include <array>
+#include <cstdint>
 
 namespace {
 
@@ -50,37 +52,94 @@ void PutChar(char c, bool coloured) {
     }
 }
 
-// Append one conversion ("%[-][width]d|c|s") of arg to out.
-void FormatOne(std::string& out, char conversion, bool left, int width, const FmtArg& arg) {
-    std::string text;
+bool IsControl(char c) { return c == '\n' || c == '\r' || c == '\b'; }
+
+// Write text at the cursor as PutChar does character by character, a run of
+// glyphs at a time: each run up to the next control character or the end of
+// the row.
+void PutText(std::string_view text, bool coloured) {
+    size_t i = 0;
+    while (i < text.size() && CursorOnScreen()) {
+        if (IsControl(text[i])) {
+            PutChar(text[i++], coloured);
+            continue;
+        }
+        CELL* cell = &CellRef(screen.x, screen.y);
+        const int room = SCREEN_COLS - screen.x + 1;
+        int n = 0;
+        for (; n < room && i < text.size() && !IsControl(text[i]); ++n, ++i) {
+            cell[n].ch = static_cast<uint8_t>(text[i]);
+            if (coloured) {
+                cell[n].fg = screen.fg;
+                cell[n].bg = screen.bg;
+            }
+        }
+        screen.x += n;
+        if (screen.x > SCREEN_COLS) NextRow();
+    }
+}
+
+// Write text padded with blanks to width, on the left or (left) on the right.
+void PutPadded(std::string_view text, bool left, int width, bool coloured) {
+    constexpr std::string_view BLANKS = "                                ";
+    if (left) PutText(text, coloured);
+    for (int pad = width - static_cast<int>(text.size()); pad > 0; pad -= static_cast<int>(BLANKS.size())) {
+        PutText(BLANKS.substr(0, static_cast<size_t>(std::min<int>(pad, BLANKS.size()))), coloured);
+    }
+    if (!left) PutText(text, coloured);
+}
+
+// The decimal digits of value, with a minus when negative, at the end of
+// buffer; the view of them.
+std::string_view DecimalText(int value, std::array<char, 12>& buffer) {
+    int64_t rest = value;
+    const bool negative = rest < 0;
+    if (negative) rest = -rest;
+    size_t at = buffer.size();
+    do {
+        buffer[--at] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (negative) buffer[--at] = '-';
+    return std::string_view(buffer.data() + at, buffer.size() - at);
+}
+
+// Write one conversion ("%[-][width]d|c|s") of arg; an argument of another
+// kind writes only the padding, an unknown conversion nothing.
+void PutOne(char conversion, bool left, int width, const FmtArg& arg, bool coloured) {
+    std::array<char, 12> buffer;
+    std::string_view text;
     switch (conversion) {
     case 'd':
-        if (arg.kind() == FmtArg::INT) text = std::to_string(arg.int_value());
+        if (arg.kind() == FmtArg::INT) text = DecimalText(arg.int_value(), buffer);
         break;
     case 'c':
-        if (arg.kind() != FmtArg::STR) text.assign(1, static_cast<char>(arg.int_value()));
+        buffer[0] = static_cast<char>(arg.int_value());
+        if (arg.kind() != FmtArg::STR) text = std::string_view(buffer.data(), 1);
         break;
     case 's':
-        if (arg.kind() == FmtArg::STR) text = std::string(arg.str_value());
+        if (arg.kind() == FmtArg::STR) text = arg.str_value();
         break;
     default:
         return;
     }
-    std::string pad(width > static_cast<int>(text.size()) ? width - text.size() : 0, ' ');
-    out += left ? text + pad : pad + text;
+    PutPadded(text, left, width, coloured);
 }
 
-std::string Format(std::string_view format, FMT_ARGS args) {
-    std::string out;
+// The small printf-style formatter: literal characters and conversions go
+// straight to the cells, nothing is built in memory first.
+void PutFormat(std::string_view format, FMT_ARGS args, bool coloured) {
     const FmtArg* next = args.begin();
     for (size_t i = 0; i < format.size(); ++i) {
         if (format[i] != '%' || i + 1 == format.size()) {
-            out += format[i];
+            const size_t end = std::min(format.find('%', i + 1), format.size());
+            PutText(format.substr(i, end - i), coloured);
+            i = end - 1;
             continue;
         }
         ++i;
         if (format[i] == '%') {
-            out += '%';
+            PutChar('%', coloured);
             continue;
         }
         bool left = false;
@@ -95,9 +154,8 @@ std::string Format(std::string_view format, FMT_ARGS args) {
         }
         if (i == format.size()) break;
         if (next == args.end()) continue;  // a conversion without an argument writes nothing
-        FormatOne(out, format[i], left, width, *next++);
+        PutOne(format[i], left, width, *next++, coloured);
     }
-    return out;
 }
 
 }  // namespace
@@ -127,21 +185,16 @@ int WhereY() { return screen.y; }
 
 void ClrEol() {
     if (!CursorOnScreen()) return;
-    for (int x = screen.x; x <= SCREEN_COLS; ++x) {
-        CellRef(x, screen.y) = CELL{' ', screen.fg, screen.bg};
-    }
+    CELL* row = &CellRef(1, screen.y);
+    std::fill(row + (screen.x - 1), row + SCREEN_COLS, CELL{' ', screen.fg, screen.bg});
 }
 
 void TextColor(int colour) { screen.fg = static_cast<int8_t>(colour & 0x0F); }
 void TextBackground(int colour) { screen.bg = static_cast<int8_t>(colour & 0x0F); }
 
-void PutFormatted(std::string_view format, FMT_ARGS args) {
-    for (char c : Format(format, args)) PutChar(c, false);
-}
+void PutFormatted(std::string_view format, FMT_ARGS args) { PutFormat(format, args, false); }
 
-void CPutFormatted(std::string_view format, FMT_ARGS args) {
-    for (char c : Format(format, args)) PutChar(c, true);
-}
+void CPutFormatted(std::string_view format, FMT_ARGS args) { PutFormat(format, args, true); }
 
 const TEXT_SCREEN& Screen() { return screen; }
 

@@ -1,6 +1,6 @@
-// The keyboard: its one state (type-ahead buffer, held keys, last key and
-// paste, the small-window filter), key bytes from it, key names, and the
-// buffered line input.
+// The keyboard: its one state (type-ahead buffer, held keys, the last
+// paste, the small-window filter), keys and key bytes from it, key names,
+// and the buffered line input.
 #include "platform/keyboard.h"
 
 #include <algorithm>
@@ -26,8 +26,8 @@ struct KEYBOARD {
     // Keys taken from the backend while a calculation ran, oldest first: they
     // come after the type-ahead buffer and before anything typed later.
     RING<TYPED_KEY, HELD_KEYS> held;
-    TYPED_KEY last{};       // the key being read
-    bool scan_owed = false;  // GetKeyByte gave its 0 and owes its scan code
+    bool scan_owed = false;  // GetKeyByte gave its 0 and owes the scan code
+    uint8_t owed_scan = 0;
     PASTE_TEXT pasted{};     // the text of the last paste key read
     // A quit key came while the window was too small: nothing more is read.
     bool quit = false;
@@ -35,8 +35,6 @@ struct KEYBOARD {
 };
 
 KEYBOARD keyboard;
-
-bool IsPasteKey(const PC_KEY& key) { return key.ch == 0 && key.scan == SCAN_PASTE; }
 
 // Whether a key taken from the backend goes on. While the window is too
 // small only the quit keys do, under the same Esc prefix as the main loop's,
@@ -72,7 +70,7 @@ bool HoldFromBackend(bool looking_for_cancel) {
         if (looking_for_cancel && (typed.key.ch == ESC_CHAR || typed.key.ch == CTRL_C)) return true;
         keyboard.held.Push(typed);
     }
-    return keyboard.quit;
+    return InputEnded();
 }
 
 TYPED_KEY NextTypedKey() {
@@ -138,23 +136,25 @@ std::string CharacterKeyName(const PC_KEY& key) {
 
 std::string KeyName(const PC_KEY& key) { return key.ch == 0 ? ExtendedKeyName(key) : CharacterKeyName(key); }
 
+TYPED_KEY ReadKey() {
+    keyboard.scan_owed = false;
+    TYPED_KEY typed = NextTypedKey();
+    if (IsPasteKey(typed.key)) keyboard.pasted = typed.paste;
+    return typed;
+}
+
 uint8_t GetKeyByte() {
     if (keyboard.scan_owed) {
         keyboard.scan_owed = false;
-        return keyboard.last.key.scan;
+        return keyboard.owed_scan;
     }
-    keyboard.last = NextTypedKey();
-    const PC_KEY& key = keyboard.last.key;
+    const PC_KEY key = ReadKey().key;
     keyboard.scan_owed = key.ch == 0 && !InputEnded();
-    if (IsPasteKey(key)) keyboard.pasted = keyboard.last.paste;
+    keyboard.owed_scan = key.scan;
     return key.ch;
 }
 
 bool InputEnded() { return keyboard.quit || CurrentBackend().InputEnded(); }
-
-uint8_t ShiftState() { return keyboard.last.key.shift; }
-
-uint8_t LastMakeCode() { return keyboard.last.key.make; }
 
 void HoldTypedKeys() { HoldFromBackend(false); }
 
@@ -190,9 +190,6 @@ bool TypeAheadPop(PC_KEY& key) {
 }
 
 int TypeAheadCount() { return static_cast<int>(keyboard.typeahead.Size()); }
-
-std::string_view PastedText() { return keyboard.pasted.Text(); }
-bool PasteOverflowed() { return keyboard.pasted.cut; }
 
 void LineInput(std::span<char> buffer) {
     if (buffer.size() < 3) return;
@@ -248,7 +245,8 @@ bool ScanDecimal(std::string_view text, int* p_value) {
     constexpr int SATURATED = 1000000000;
     int magnitude = 0;
     for (; i < text.size() && is_digit(text[i]); ++i) {
-        magnitude = std::min(SATURATED, magnitude * 10 + (text[i] - '0'));
+        const int digit = text[i] - '0';
+        magnitude = magnitude > (SATURATED - digit) / 10 ? SATURATED : magnitude * 10 + digit;
     }
     *p_value = negative ? -magnitude : magnitude;
     return true;

@@ -1,6 +1,6 @@
-// The keyboard: one key byte at a time (0 then the scan code for an extended
-// key) from its one state (the type-ahead buffer, the keys held during a
-// calculation, the last key and its paste), and the line input.
+// The keyboard: one key at a time, whole or as bytes, from its one state
+// (the type-ahead buffer, the keys held during a calculation, the last
+// paste), and the line input.
 #pragma once
 
 #include <cstddef>
@@ -64,24 +64,24 @@ struct TYPED_KEY {
 constexpr int TYPEAHEAD_SIZE = 15;  // keys the type-ahead buffer holds
 constexpr int HELD_KEYS = 1024;     // keys typed during a calculation that are kept
 
-// Read one key byte, blocking, without echo. An extended key gives 0, and
-// its scan code on the next read. The type-ahead buffer is read first, then
-// the keys held during a calculation, then the backend's. While the window
-// is too small only the quit keys pass (see InputEnded).
+// Read one key, blocking: the type-ahead buffer first, then the keys held
+// during a calculation, then the backend's. While the window is too small
+// only the quit keys pass (see InputEnded), and give an empty key.
+TYPED_KEY ReadKey();
+// The same one key byte at a time, for what reads keys as bytes (the line
+// input, the key repeater): an extended key gives 0, and its scan code on
+// the next read.
 uint8_t GetKeyByte();
-// Whether reading keys is over: input has ended (only a test script does),
-// or a quit key came while the window was too small. The last read gave no
-// key, and whoever reads keys stops at once without acting on it.
+// Whether reading keys is over: input has ended (a test script is used up,
+// or the terminal has gone away), or a quit key came while the window was
+// too small. The last read gave no key, and whoever reads keys stops at
+// once without acting on it.
 bool InputEnded();
-// Shift-flag byte of the last key read.
-uint8_t ShiftState();
-// Make code of the last key read.
-uint8_t LastMakeCode();
 // While a long calculation runs: take the keys typed so far from the
 // backend and hold them, to be read in order once it is over.
 void HoldTypedKeys();
 // The same, looking for Esc or Ctrl-C (or a quit key in a too small
-// window): true when one was typed. It is taken away, the keys after it stay
+// window, or the end of input): true when one was typed. It is taken away, the keys after it stay
 // with the backend, and the keys the program itself put into the type-ahead
 // buffer (what a repetition still had to give) are dropped: the calculation
 // is cancelled. Held keys beyond HELD_KEYS are lost.
@@ -105,10 +105,7 @@ int TypeAheadCount();
 // PC key has.
 constexpr uint8_t SCAN_PASTE = 0xF0;
 static_assert(SCAN_PASTE == PASTE);
-// The text of the last paste key read (a paste key fed back by the key
-// repeater carries the text of the last paste read), and whether it was cut.
-std::string_view PastedText();
-bool PasteOverflowed();
+inline bool IsPasteKey(const PC_KEY& key) { return key.ch == 0 && key.scan == SCAN_PASTE; }
 
 // Buffered line input: buffer[0] is the size limit counting the terminator,
 // buffer[1] receives the count, the text starts at buffer[2], NUL-terminated.

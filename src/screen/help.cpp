@@ -201,13 +201,12 @@ void HelpScreens(OPER operation, char equal_sign_status) {
     TextBackground(BLUE);
     HelpScreen1();
     while (true) {
-        uint8_t key = GetKeyByte();
+        const PC_KEY key = ReadKey().key;
         if (InputEnded()) return;
-        if (key == ESC_CHAR) break;
-        if (key != 0) continue;
-        uint8_t scan = GetKeyByte();
-        if (scan == PgUp) HelpScreen1();
-        if (scan == PgDn) HelpScreen2();
+        if (key.ch == ESC_CHAR) break;
+        if (key.ch != 0) continue;
+        if (key.scan == PgUp) HelpScreen1();
+        if (key.scan == PgDn) HelpScreen2();
     }
     TextBackground(BLACK);
     TextColor(LIGHTGRAY);

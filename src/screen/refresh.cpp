@@ -2,6 +2,10 @@
 // the three printed lines and the hardware cursor.
 #include "screen/refresh.h"
 
+#include <algorithm>
+#include <cstring>
+#include <span>
+#include <type_traits>
 #include <string_view>
 
 #include "number/convert.h"
@@ -107,11 +111,97 @@ void PrintLine(CALC_STATE& state, int l) {
           DigitView(state.num[l][FRACT]), static_cast<int>(state.base[l]));
 }
 
+// Everything that rendering and printing line l read or write: the line's
+// own fields, the letter case and the plus-sign and coordinate toggles.
+struct LINE_FIELDS {
+    NUMBER num;
+    EXTENDED fract;
+    int32_t integ;
+    SIGN num_sign;
+    FIELD field;
+    CASE num_case;
+    uint16_t flags;
+    uint16_t toggles;  // SIGN_DISPLAY and COORD_DISPLAY of OP_1
+    std::array<int8_t, 2> numlen;
+    std::array<int8_t, 2> locate;
+    std::array<int8_t, 2> coord;
+    int8_t base;
+    int8_t trailing_zeroes;
+    char num_sign_char;
+};
+
+constexpr uint16_t LINE_TOGGLES = SIGN_DISPLAY | COORD_DISPLAY;
+
+LINE_FIELDS FieldsOf(const CALC_STATE& state, int l) {
+    return {state.num[l],     state.fract[l],  state.integ[l],    state.num_sign[l],
+            state.field[l],   state.num_case,  state.flags[l],    static_cast<uint16_t>(state.flags[OP_1] & LINE_TOGGLES),
+            state.numlen[l],  state.locate[l], state.coord[l],    state.base[l],
+            state.trailing_zeroes[l], state.num_sign_char[l]};
+}
+
+bool SameFields(const LINE_FIELDS& a, const LINE_FIELDS& b) {
+    return SameBits(a.fract, b.fract) && a.num == b.num && a.integ == b.integ && a.num_sign == b.num_sign &&
+           a.field == b.field && a.num_case == b.num_case && a.flags == b.flags && a.toggles == b.toggles &&
+           a.numlen == b.numlen && a.locate == b.locate && a.coord == b.coord && a.base == b.base &&
+           a.trailing_zeroes == b.trailing_zeroes && a.num_sign_char == b.num_sign_char;
+}
+
+// What a line's rendering wrote (the rest of the fields are only read).
+void PutRendered(CALC_STATE& state, int l, const LINE_FIELDS& fields) {
+    state.num[l] = fields.num;
+    state.num_sign[l] = fields.num_sign;
+    state.flags[l] = fields.flags;
+    state.numlen[l] = fields.numlen;
+    state.locate[l] = fields.locate;
+    state.coord[l] = fields.coord;
+    state.num_sign_char[l] = fields.num_sign_char;
+}
+
+// The printed cells of a line: from LINE_X to the base's last digit.
+constexpr int LINE_CELLS = BASE_FRAME_LEFT + 4 - LINE_X;
+
+// A line as it was last rendered and printed: the fields it was rendered
+// from, the fields and the cells that gave. Rendering is a function of those
+// fields alone, so the same fields with the same cells still on the screen
+// give the same result without rendering again.
+struct SHOWN_LINE {
+    bool valid = false;
+    LINE_FIELDS before;
+    LINE_FIELDS after;
+    std::array<CELL, LINE_CELLS> cells;
+};
+
+std::array<SHOWN_LINE, NUM_LINES> shown;
+
+std::span<const CELL, LINE_CELLS> LineCells(int l) {
+    return std::span<const CELL, LINE_CELLS>(&CellAt(LINE_X, LineRow(l)), LINE_CELLS);
+}
+
+// Cells compare as their bytes: they have no padding.
+static_assert(std::has_unique_object_representations_v<CELL>);
+
+bool StillShown(const SHOWN_LINE& line, const LINE_FIELDS& fields, int l) {
+    if (!line.valid || !SameFields(line.before, fields)) return false;
+    return std::memcmp(LineCells(l).data(), line.cells.data(), sizeof line.cells) == 0;
+}
+
 void RefreshLine(CALC_STATE& state, int l) {
     if (HasFlag(state, l, MODIFIED_INTEG)) ConvertInteg(state, l);
     if (HasFlag(state, l, MODIFIED_FRACT)) ConvertFract(state, l);
+    SHOWN_LINE& line = shown[l];
+    const LINE_FIELDS before = FieldsOf(state, l);
+    if (StillShown(line, before, l)) {
+        PutRendered(state, l, line.after);
+        GotoXY(LINE_X + LINE_CELLS, LineRow(l));  // where printing leaves the cursor
+        return;
+    }
     RenderLine(state, l);
     PrintLine(state, l);
+    line.valid = WhereX() == LINE_X + LINE_CELLS && WhereY() == LineRow(l);
+    line.before = before;
+    line.after = FieldsOf(state, l);
+    const std::span<const CELL, LINE_CELLS> cells = LineCells(l);
+    std::copy(cells.begin(), cells.end(), line.cells.begin());
 }
 
 // The hardware cursor: on the integer character with index locate in the

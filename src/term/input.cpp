@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <span>
 #include <vector>
 
@@ -16,7 +15,6 @@
 #include "term/keydecode.h"
 #include "term/keylog.h"
 #include "term/signals.h"
-#include "term/terminal.h"
 #include "term/vtkeymap.h"
 
 namespace {
@@ -28,6 +26,7 @@ struct INPUT {
     KEY_DECODER decoder;
     int64_t dry_us = -1;  // when a read last emptied the terminal's input; -1 = not since
     int64_t last_byte_ms = 0;  // when the last bytes came
+    bool gone = false;  // the terminal has gone away: nothing more comes
 };
 
 INPUT input;
@@ -38,7 +37,7 @@ bool ReadInputUntil(int64_t deadline) {
     for (;;) {
         int64_t left = std::max<int64_t>(deadline - MonotonicMs(), 0);
         if (ReadInput(static_cast<int>(left))) return true;
-        if (left == 0) return false;
+        if (left == 0 || input.gone) return false;
     }
 }
 
@@ -60,7 +59,10 @@ bool TerminalHasInput() {
     return poll(&fd, 1, 0) > 0;
 }
 
+bool InputGone() { return input.gone; }
+
 bool ReadInput(int timeout_ms) {
+    if (input.gone) return false;
     std::array<pollfd, 2> fds = {pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{SignalWakeDescriptor(), POLLIN, 0}};
     int ready = poll(fds.data(), fds.size(), timeout_ms);
     if (ready <= 0) return false;
@@ -69,9 +71,8 @@ bool ReadInput(int timeout_ms) {
     std::array<uint8_t, 256> chunk;
     ssize_t n = read(STDIN_FILENO, chunk.data(), chunk.size());
     if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
-        // The terminal is gone: nothing more can be typed or shown.
-        TerminalClose();
-        std::_Exit(1);
+        input.gone = true;  // nothing more can be typed or shown
+        return false;
     }
     if (n <= 0) return false;
     input.bytes.insert(input.bytes.end(), chunk.begin(), chunk.begin() + n);

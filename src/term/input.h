@@ -14,13 +14,18 @@ bool InputBuffered();
 // Whether bytes the terminal has sent are waiting to be read.
 bool TerminalHasInput();
 // Read what the terminal has sent; wait up to timeout_ms (-1: forever).
-// False when nothing came in time, or a signal ended the wait.
+// False when nothing came in time, a signal ended the wait, or the terminal
+// has gone away.
 bool ReadInput(int timeout_ms);
+// Whether the terminal has gone away (a hang-up, a closed line): no read
+// waits any more, and no key comes.
+bool InputGone();
 // Take the next key from the bytes read so far, reading more while a lone
 // ESC waits the escape timeout for the rest of its key; a paste or string
 // that has had no byte for STRING_TIMEOUT_MS ends. False when no key is
 // complete.
 bool PollTerminalKey(TYPED_KEY& key);
 // The same, waiting for the terminal until a key is complete. before_wait
-// runs whenever the wait is about to block. False when a signal ended the wait.
+// runs whenever the wait is about to block. False when a signal ended the
+// wait, or the terminal has gone away.
 bool WaitTerminalKey(TYPED_KEY& key, void (*before_wait)());

@@ -13,3 +13,5 @@ void TerminalClose() {}
 
 // Never reached: TerminalOpen always refuses.
 Backend& TerminalBackend() { std::abort(); }
+
+bool TerminalGone() { return false; }

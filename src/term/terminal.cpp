@@ -340,13 +340,24 @@ void PresentOwedScreen() {
     if (tty.screen_owed && ScreenDueNow(InputWaiting())) PresentScreen();
 }
 
-// The next key, however long it takes; the window redrawn when it changes meanwhile.
+// The next key, however long it takes; the window redrawn when it changes
+// meanwhile. An empty key once the terminal has gone away.
 TYPED_KEY TakeKey() {
     TYPED_KEY key{};
     while (!WaitTerminalKey(key, PresentOwedScreen)) {
+        if (InputGone()) return TYPED_KEY{};
         if (WindowChangePending()) PresentScreen();
     }
     return key;
+}
+
+// Whether the window is too small for the screen, its size read again
+// after a change that is not drawn yet.
+bool WindowIsTooSmall() {
+    int rows = 0;
+    int cols = 0;
+    if (!WindowChangePending() || !BoundedWindowSize(rows, cols)) return tty.too_small;
+    return WindowTooSmall(rows, cols);
 }
 
 class TerminalBackendImpl : public Backend {
@@ -361,11 +372,7 @@ public:
         return PollTerminalKey(key);
     }
     bool KeyWaiting() override { return InputWaiting(); }
-    // A window change not drawn yet is drawn first, which settles the size.
-    bool TooSmall() override {
-        if (WindowChangePending()) PresentScreen();
-        return tty.too_small;
-    }
+    bool TooSmall() override { return WindowIsTooSmall(); }
     void Present() override { PresentScreen(); }
     void ShowWindowChange() override {
         if (WindowChangePending()) PresentScreen();
@@ -390,7 +397,7 @@ public:
     // Sent with the next update, in its one write.
     void CopyToClipboard(std::string_view text) override { tty.out += ClipboardSequence(text); }
     int64_t NowMs() override { return MonotonicMs(); }
-    bool InputEnded() override { return false; }
+    bool InputEnded() override { return InputGone(); }
 };
 
 TerminalBackendImpl backend;
@@ -472,3 +479,5 @@ void TerminalClose() {
 }
 
 Backend& TerminalBackend() { return backend; }
+
+bool TerminalGone() { return InputGone(); }

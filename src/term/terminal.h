@@ -11,4 +11,7 @@
 bool TerminalOpen(std::string& error);
 // Give the terminal back exactly as it was.
 void TerminalClose();
+// Its input ends when the terminal goes away (a hang-up, a closed line).
 Backend& TerminalBackend();
+// Whether the terminal has gone away: the program ends with status 1.
+bool TerminalGone();

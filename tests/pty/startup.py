@@ -1,8 +1,10 @@
 # Refusals before the terminal is touched: a key log that is not a regular
-# file of the user's own (a FIFO, a symbolic link, a directory, another
-# user's file) and an unusable TERM give one line on stderr, with control
-# characters escaped, and exit status 1; nothing reaches the terminal. A key
-# log that is accepted is made readable by its owner alone.
+# file of the user's alone (a FIFO, a symbolic link, a directory, another
+# user's file, a file with group or other bits or a second link, a path
+# through a symbolic link) and an unusable TERM give one line on stderr, with
+# control characters escaped, and exit status 1; nothing reaches the
+# terminal and a refused file is left as it was. A new key log is created
+# readable by its owner alone; an existing private one is appended to.
 # Usage: python3 startup.py PATH/TO/tervan
 import os
 import stat
@@ -47,7 +49,7 @@ def accepted(binary, path):
 
 
 def main():
-    binary = sys.argv[1]
+    binary = os.path.abspath(sys.argv[1])
     work = tempfile.mkdtemp()
     os.umask(0)
 
@@ -72,27 +74,66 @@ def main():
 
     refused(binary, {"TERVAN_KEYLOG": work}, log_message(work, b"is not a regular file"))
 
-    if os.geteuid() == 0:
-        foreign = os.path.join(work, "foreign")
-        with open(foreign, "w") as f:
-            f.write("theirs\n")
-        os.chown(foreign, 65534, 65534)
-        os.chmod(foreign, 0o666)
-        refused(binary, {"TERVAN_KEYLOG": foreign}, log_message(foreign, b"belongs to another user"))
-        with open(foreign) as f:
-            if f.read() != "theirs\n" or stat.S_IMODE(os.stat(foreign).st_mode) != 0o666:
-                ptyrun.fail("another user's key log was changed")
-    else:
-        print("note: not root, the other-owner case is left out")
-
     with open(target) as f:
         if f.read() != "kept\n":
             ptyrun.fail("the program wrote to the symbolic link's target")
 
+    # Existing files that are not the user's alone, and paths through a
+    # symbolic link: refused, and left exactly as they were.
+    untouched = []
+
+    def existing_file(name, mode, owner=None):
+        path = os.path.join(work, name)
+        with open(path, "w") as f:
+            f.write("theirs\n")
+        os.chmod(path, mode)
+        if owner is not None:
+            os.chown(path, owner, owner)
+        untouched.append(path)
+        return path
+
+    def state(path):
+        status = os.lstat(path)
+        with open(path, "rb") as f:
+            return status.st_mode, status.st_uid, status.st_nlink, f.read()
+
+    real_dir = os.path.join(work, "real")
+    os.mkdir(real_dir)
+    existing_file("real/log", 0o600)
+    os.symlink(real_dir, os.path.join(work, "dirlink"))
+    linked = existing_file("linked", 0o600)
+    os.link(linked, os.path.join(work, "linked2"))
+    cases = [
+        (existing_file("public", 0o644), b"is shared with other users or names"),
+        (existing_file("writable", 0o666), b"is shared with other users or names"),
+        (existing_file("group", 0o620), b"is shared with other users or names"),
+        (linked, b"is shared with other users or names"),
+        (os.path.join(work, "dirlink", "log"), b"has a symbolic link in its path"),
+        (os.path.join(work, "dirlink", "new"), b"has a symbolic link in its path"),
+        (os.path.join(work, "dirlink", "..", "real", "log"), b"has a symbolic link in its path"),
+        (os.path.join(work, "public", "log"), b"cannot be opened: Not a directory"),
+        (os.path.join(work, "missing", "log"), b"cannot be opened: No such file or directory"),
+        (real_dir + "/", b"is not a regular file"),
+    ]
+    if os.geteuid() == 0:
+        cases.append((existing_file("foreign", 0o600, 65534), b"belongs to another user"))
+        cases.append((existing_file("foreign-public", 0o666, 65534), b"belongs to another user"))
+    else:
+        print("note: not root, the other-owner case is left out")
+    before = [state(path) for path in untouched]
+    for path, reason in cases:
+        refused(binary, {"TERVAN_KEYLOG": path}, log_message(path, reason))
+    for path, status in zip(untouched, before):
+        if state(path) != status:
+            ptyrun.fail("the refused key log %s was changed" % path)
+    if os.path.exists(os.path.join(real_dir, "new")):
+        ptyrun.fail("a key log was created through a symbolic link in its path")
+
+    # The user's own private file is appended to, its mode left as it is.
     existing = os.path.join(work, "existing")
     with open(existing, "w") as f:
         f.write("old line\n")
-    os.chmod(existing, 0o666)
+    os.chmod(existing, 0o600)
     accepted(binary, existing)
     with open(existing) as f:
         text = f.read()
@@ -105,6 +146,11 @@ def main():
     accepted(binary, fresh)
     if stat.S_IMODE(os.stat(fresh).st_mode) != 0o600:
         ptyrun.fail("a new key log is %o, not 600" % stat.S_IMODE(os.stat(fresh).st_mode))
+    relative = "fresh-relative"
+    os.chdir(work)
+    accepted(binary, relative)
+    if stat.S_IMODE(os.stat(relative).st_mode) != 0o600:
+        ptyrun.fail("a new key log named relatively is %o, not 600" % stat.S_IMODE(os.stat(relative).st_mode))
 
     # TERM and a key log path from outside, shown with their controls escaped.
     refused(binary, {"TERM": "\x1b]2;X\x07\nx"}, b'tervan: unknown terminal type "\\e]2;X\\x07\\nx"\n')
