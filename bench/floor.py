@@ -3,6 +3,15 @@
 
 Each part measures one figure of tervan and what it is held against,
 every figure the best of --repeat runs:
+  - start-up: from the start of the process to the last byte of its first
+    screen in an 80x25 pseudo-terminal (the median of bench/throughput.py's
+    alternating starts), against a bare curses program built here
+    (initscr, one character, refresh, then it waits for a key before
+    endwin, as tervan waits on its first screen); and the on-CPU time of
+    both up to that screen;
+  - the key burst: 100,000 digit and Backspace keys written to the
+    terminal as fast as it takes them, pasted as typed (no bracketed paste
+    markers, so each is a key), and tervan's on-CPU nanoseconds per key;
   - fractions: 300,000 decimal fractions (1 to 11 digits) shown in bases
     16, 3 and 36 through `tervan -e -`, against a short exact Python
     script (integer arithmetic, 11 digits truncated); the lines where the
@@ -11,7 +20,8 @@ every figure the best of --repeat runs:
     each through TERVAN and through SOFT (a build with
     -DTERVAN_SOFT_EXTENDED=ON), when SOFT is given; their outputs must agree.
 Run it pinned, e.g. `taskset -c 2 bench/floor.py build/tervan --soft build-soft/tervan`.
-Usage: bench/floor.py [--repeat N] [--fractions N] [--soft SOFT] [TERVAN]"""
+Needs a C compiler and the curses development files for the bare program.
+Usage: bench/floor.py [--repeat N] [--fractions N] [--burst N] [--soft SOFT] [TERVAN]"""
 import argparse
 import os
 import random
@@ -19,6 +29,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+import throughput  # bench/throughput.py, beside this script: its pseudo-terminal and start-up
 
 DIGITS = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
 FRACTION_BASES = (16, 3, 36)
@@ -46,6 +58,27 @@ for line in sys.stdin:
 # run: an accumulator without and with units in the cross term, and pure
 # fractions.
 SOFT_POWERS = ("1.00000001 ^ 134217727", "1.00000001 ^ 2147483647", "0.99999999 ^ 134217727")
+
+
+# The floor of start-up: curses set up, one character shown, nothing more.
+BARE_CURSES = """#include <curses.h>
+int main(void) {
+    initscr();
+    addch('x');
+    refresh();
+    getch();
+    endwin();
+    return 0;
+}
+"""
+
+BURST_GOAL_NS = 700
+
+
+def on_cpu_ns(pid):
+    """Nanoseconds the process has run on a CPU so far (user and system)."""
+    with open(f"/proc/{pid}/schedstat") as f:
+        return int(f.read().split()[0])
 
 
 def timed(argv, input_path, output_path):
@@ -84,6 +117,55 @@ class Figures:
             print(f"{figure:34}{mine:12.4f}  {floor_name:24}{floor:10.4f}{ratio:9.2f}x   {goal}")
         for text in self.notes:
             print(text)
+
+
+def build_bare_curses(work):
+    """The bare curses program, compiled into work; its path."""
+    source, binary = os.path.join(work, "bare.c"), os.path.join(work, "bare-curses")
+    with open(source, "w") as f:
+        f.write(BARE_CURSES)
+    subprocess.run([os.environ.get("CC", "cc"), "-O2", "-o", binary, source, "-lncursesw"], check=True)
+    return binary
+
+
+def start_up_cpu_ms(argv):
+    """On-CPU milliseconds of one start up to the end of its first screen."""
+    program = throughput.Program(argv)
+    program.drain(0.3)
+    ns = on_cpu_ns(program.pid)
+    program.stop()
+    return ns / 1e6
+
+
+def start_up_part(args, work, figures):
+    """Start-up of tervan and of the bare curses program, the starts taking turns."""
+    programs = ([args.tervan], [build_bare_curses(work)])
+    wall = cpu = None
+    for _ in range(args.repeat):
+        medians = throughput.start_up(programs)
+        wall = medians if wall is None else [min(a, b) for a, b in zip(wall, medians)]
+        times = [sorted(start_up_cpu_ms(argv) for _ in range(5))[2] for argv in programs]
+        cpu = times if cpu is None else [min(a, b) for a, b in zip(cpu, times)]
+    mine, bare = wall[0] * 1000, wall[1] * 1000
+    figures.add("start-up to first screen (ms)", mine, "bare curses", bare, mine / bare, "at most 1.2x")
+    figures.add("start-up on-CPU (ms)", cpu[0], "bare curses", cpu[1], cpu[0] / cpu[1], "")
+
+
+def burst_part(args, work, figures):
+    """On-CPU time per key of the burst, from the first screen to the last."""
+    keys = (b"5" + throughput.BACKSPACE) * (args.burst // 2)
+    best = None
+    for _ in range(args.repeat):
+        program = throughput.Program([args.tervan])
+        program.drain(0.3)
+        before = on_cpu_ns(program.pid)
+        program.write_all(keys)
+        program.drain(0.5)
+        per_key = (on_cpu_ns(program.pid) - before) / len(keys)
+        program.stop()
+        best = per_key if best is None else min(best, per_key)
+    figures.add(f"{len(keys):,}-key burst, on-CPU/key (ns)", best, "goal", BURST_GOAL_NS, best / BURST_GOAL_NS,
+                f"at most {BURST_GOAL_NS} ns")
 
 
 def fraction_part(args, work, figures):
@@ -128,13 +210,14 @@ def soft_type_part(args, work, figures):
             figures.note(f"software type: {expression} gives another result than the x87: NO")
 
 
-PARTS = (fraction_part, soft_type_part)
+PARTS = (start_up_part, burst_part, fraction_part, soft_type_part)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--repeat", type=int, default=3, help="runs of each figure, the best kept")
     parser.add_argument("--fractions", type=int, default=300000, help="lines of the fraction bulk")
+    parser.add_argument("--burst", type=int, default=100000, help="keys of the burst")
     parser.add_argument("--soft", help="a tervan built with -DTERVAN_SOFT_EXTENDED=ON")
     parser.add_argument("tervan", nargs="?", default="build/tervan")
     args = parser.parse_args()

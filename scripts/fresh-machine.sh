@@ -1,18 +1,33 @@
 #!/bin/sh
-# The README's two commands on a fresh minimal Debian 12: builds one with
-# debootstrap (minbase) in a temporary folder, from the mirror this machine's
-# apt uses, copies the checkout in as a clean clone has it, then
+# fresh-machine.sh [--suite bookworm|trixie]: the README's two commands on a
+# fresh minimal Debian of that release (default trixie, Debian 13; bookworm
+# is Debian 12): builds one with debootstrap (minbase) in a temporary folder,
+# from the mirror this machine's apt uses (its apt sources name that release,
+# its updates and its security updates on the same mirrors), copies the
+# checkout in as a clean clone has it, then
 #   - runs the first command under tmux: the main screen appears, Alt-F10
 #     ends it with status 0;
 #   - runs the second command (./test, not --all) and checks its exit
 #     status, that it added no dpkg architecture and installed no kernel;
-#   - builds the package with scripts/package.sh (dpkg-buildpackage), installs
-#     it with dpkg -i, runs it, removes it with dpkg -r and checks that
-#     nothing of it is left.
+#   - builds the package with scripts/package.sh (dpkg-buildpackage), checks
+#     it with lintian (no error, no warning), installs it with dpkg -i, runs
+#     it, removes it with dpkg -r and checks that nothing of it is left.
 # Mounts and folder are removed on every way out. Needs root, debootstrap
 # and tmux; skipped (exit 77) without them, and inside such a check itself
 # (TERVAN_SKIP_FRESH_MACHINE).
 set -eu
+
+suite=trixie
+case "${1:-}" in
+"") ;;
+--suite)
+    case "${2:-}" in
+    bookworm | trixie) suite=$2 ;;
+    *) echo "usage: fresh-machine.sh [--suite bookworm|trixie]" >&2; exit 2 ;;
+    esac
+    ;;
+*) echo "usage: fresh-machine.sh [--suite bookworm|trixie]" >&2; exit 2 ;;
+esac
 
 skip() {
     echo "SKIP: $*"
@@ -45,18 +60,24 @@ run_command=$(readme_command 1)
 test_command=$(readme_command 2)
 [ -n "$run_command" ] && [ -n "$test_command" ] || fail "no two commands in the README"
 
-# The first bookworm mirror of this machine's apt sources, and its keyring.
-apt_mirror() {
+# The Debian mirror and the security mirror of this machine's apt sources,
+# with the keyring they are signed with: the first deb entry for a release
+# (bookworm, trixie-updates) and the first for its security updates
+# (bookworm-security). Prints "main URI KEYRING" and "security URI KEYRING".
+apt_mirrors() {
     for file in /etc/apt/sources.list.d/*.sources; do
         [ -f "$file" ] || continue
         awk '
-            function flush() { if (uri != "" && deb && suite) { print uri, key; found = 1; exit } uri = ""; key = ""; deb = 0; suite = 0 }
+            function flush() {
+                if (deb && uri != "") for (i = 1; i <= n; i++) print (suite[i] ~ /-security$/ ? "security" : "main"), uri, key
+                uri = ""; key = ""; deb = 0; n = 0
+            }
             /^[ \t]*$/ { flush(); next }
             /^Types:/ { deb = $0 ~ /[ \t]deb([ \t]|$)/ }
             /^URIs:/ { uri = $2 }
-            /^Suites:/ { suite = $0 ~ /[ \t]bookworm([ \t]|$)/ }
+            /^Suites:/ { n = 0; for (i = 2; i <= NF; i++) suite[++n] = $i }
             /^Signed-By:/ { key = $2 }
-            END { if (!found) flush() }
+            END { flush() }
         ' "$file"
     done
     for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
@@ -65,18 +86,25 @@ apt_mirror() {
             $1 != "deb" { next }
             { key = ""; i = 2 }
             $2 ~ /^\[/ { while ($i !~ /\]$/) { if ($i ~ /signed-by=/) key = $i; i++ } if ($i ~ /signed-by=/) key = $i; i++ }
-            $(i + 1) == "bookworm" { sub(/.*signed-by=/, "", key); sub(/\]$/, "", key); print $i, key; exit }
+            { sub(/.*signed-by=/, "", key); sub(/\]$/, "", key); print ($(i + 1) ~ /-security$/ ? "security" : "main"), $i, key }
         ' "$file"
     done
 }
-set -- $(apt_mirror | head -n 1)
-mirror=${1:-}
-keyring=${2:-}
-[ -n "$mirror" ] || fail "no bookworm mirror in this machine's apt sources"
+mirrors=$(apt_mirrors)
+set -- $(echo "$mirrors" | grep '^main ' | head -n 1)
+mirror=${2:-}
+keyring=${3:-}
+set -- $(echo "$mirrors" | grep '^security ' | head -n 1)
+security_mirror=${2:-}
+[ -n "$mirror" ] || fail "no Debian mirror in this machine's apt sources"
 [ -z "$keyring" ] || [ -f "$keyring" ] || keyring=""
 
 root=$(mktemp -d "${TMPDIR:-/var/tmp}/tervan-fresh.XXXXXX")
-socket="tervan-fresh-$$"
+# Readable by all, as a root folder is: programs inside that drop root
+# (man-db's trigger) read their libraries through it.
+chmod 755 "$root"
+# The tmux server's socket beside the folder: tmux leaves it when it ends.
+socket="$root.tmux"
 MOUNTS="proc sys dev dev/pts dev/shm"
 
 # Stop what still runs inside, unmount in reverse order, and remove the
@@ -84,7 +112,8 @@ MOUNTS="proc sys dev dev/pts dev/shm"
 cleanup() {
     status=$?
     trap - EXIT INT TERM HUP
-    tmux -L "$socket" kill-server 2>/dev/null || true
+    tmux -S "$socket" kill-server 2>/dev/null || true
+    rm -f "$socket"
     for link in /proc/[0-9]*/root; do
         [ "$(readlink "$link" 2>/dev/null)" = "$root" ] || continue
         pid=${link#/proc/}
@@ -105,23 +134,36 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
 
-say "debootstrap --variant=minbase bookworm from $mirror"
+say "debootstrap --variant=minbase $suite from $mirror"
 keyring_option=""
 [ -z "$keyring" ] || keyring_option="--keyring=$keyring"
-debootstrap --variant=minbase $keyring_option bookworm "$root" "$mirror" >"$root.log" 2>&1 ||
+debootstrap --variant=minbase $keyring_option "$suite" "$root" "$mirror" >"$root.log" 2>&1 ||
     { tail -n 20 "$root.log"; rm -f "$root.log"; fail "debootstrap"; }
 rm -f "$root.log"
 
-# apt inside uses this machine's sources and keyrings, and its name service.
+# apt inside: the release, its updates and its security updates from this
+# machine's mirrors, signed by the release's own keyring (this machine's when
+# the new system has none at that place); this machine's name service.
 cp /etc/resolv.conf /etc/hosts "$root/etc/"
 rm -f "$root/etc/apt/sources.list"
-for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-    [ -f "$file" ] && cp "$file" "$root$file"
-done
-for key in $(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null |
-    sed -n 's/.*[Ss]igned-[Bb]y[:=] *\([^] ]*\).*/\1/p'); do
-    [ -f "$key" ] && mkdir -p "$root$(dirname "$key")" && cp "$key" "$root$key"
-done
+if [ -n "$keyring" ] && [ ! -f "$root$keyring" ]; then
+    mkdir -p "$root$(dirname "$keyring")" && cp "$keyring" "$root$keyring"
+fi
+{
+    echo "Types: deb"
+    echo "URIs: $mirror"
+    echo "Suites: $suite $suite-updates"
+    echo "Components: main"
+    [ -z "$keyring" ] || echo "Signed-By: $keyring"
+    if [ -n "$security_mirror" ]; then
+        echo
+        echo "Types: deb"
+        echo "URIs: $security_mirror"
+        echo "Suites: $suite-security"
+        echo "Components: main"
+        [ -z "$keyring" ] || echo "Signed-By: $keyring"
+    fi
+} >"$root/etc/apt/sources.list.d/debian.sources"
 
 # The checkout as a clean clone has it: the tracked files, as they are now.
 sh "$source_dir/scripts/copy-source.sh" "$source_dir" "$root/root/tervan"
@@ -141,23 +183,23 @@ inside() {
 # screen, type Alt-F10 and check the exit status.
 under_tmux() {
     rm -f "$root/root/status"
-    tmux -L "$socket" -f /dev/null new-session -d -s fresh -x 80 -y 25 \
+    tmux -S "$socket" -f /dev/null new-session -d -s fresh -x 80 -y 25 \
         "chroot '$root' /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 TERM=\$TERM \
          sh -c 'cd /root/tervan && $1; echo \$? > /root/status'; sleep 600"
-    tmux -L "$socket" set-option -g escape-time 10 >/dev/null
+    tmux -S "$socket" set-option -g escape-time 10 >/dev/null
     deadline=$(($(date +%s) + 1200))
-    until tmux -L "$socket" capture-pane -p -t fresh | grep -q 'Morvex v. 1.00'; do
+    until tmux -S "$socket" capture-pane -p -t fresh | grep -q 'Morvex v. 1.00'; do
         [ "$(date +%s)" -lt "$deadline" ] && [ ! -e "$root/root/status" ] ||
-            { tmux -L "$socket" capture-pane -p -t fresh; fail "no main screen from: $1"; }
+            { tmux -S "$socket" capture-pane -p -t fresh; fail "no main screen from: $1"; }
         sleep 1
     done
-    tmux -L "$socket" send-keys -t fresh M-F10
+    tmux -S "$socket" send-keys -t fresh M-F10
     deadline=$(($(date +%s) + 30))
     until [ -s "$root/root/status" ]; do
         [ "$(date +%s)" -lt "$deadline" ] || fail "Alt-F10 did not end: $1"
         sleep 0.2
     done
-    tmux -L "$socket" kill-server
+    tmux -S "$socket" kill-server
     [ "$(cat "$root/root/status")" = 0 ] || fail "exit status $(cat "$root/root/status") from: $1"
 }
 
@@ -174,8 +216,12 @@ kernels=$(inside dpkg-query -W -f='${Package} ${Status}\n' 'linux-image-*' 2>/de
 [ -z "$kernels" ] || fail "the second command installed a kernel: $kernels"
 say "no foreign architecture, no kernel installed"
 
-say "the package: scripts/package.sh (dpkg-buildpackage), dpkg -i, run, dpkg -r"
+say "the package: scripts/package.sh (dpkg-buildpackage), lintian, dpkg -i, run, dpkg -r"
 inside sh -c 'cd /root/tervan && sh scripts/package.sh /root/package' >/dev/null
+say "package built; lintian --pedantic -I on the .changes:"
+inside sh -c 'lintian --pedantic -I --fail-on error,warning /root/package/tervan_*.changes 2>&1' >"$root/lintian" ||
+    { cat "$root/lintian"; fail "lintian reports errors or warnings"; }
+grep -v 'root privileges' "$root/lintian" || true
 inside sh -c 'dpkg -i /root/package/tervan_*.deb' >/dev/null
 files=$(inside dpkg-query -L tervan)
 under_tmux tervan

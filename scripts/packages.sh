@@ -1,6 +1,8 @@
 # The Debian packages the two commands need, and what installs them; read by
 # ./run, ./test and ./test --all (and so by .ci/run). One package list for
-# everything.
+# everything. Sourced from the checkout's top folder, with the progress
+# lines of scripts/progress.sh.
+. scripts/progress.sh
 
 # Building the calculator alone.
 RUN_PACKAGES="cmake make g++ libncurses-dev"
@@ -29,37 +31,73 @@ ALL_PACKAGES="$TEST_PACKAGES xvfb xdotool x11-utils x11-apps xclip netpbm fonts-
  googletest locales qemu-user g++-aarch64-linux-gnu g++-arm-linux-gnueabi g++-arm-linux-gnueabihf g++-i686-linux-gnu
  g++-powerpc64le-linux-gnu g++-riscv64-linux-gnu g++-s390x-linux-gnu"
 
+# Packages of the lists above that not every release has: Debian 13 has no
+# mlterm (its test skips there).
+NOT_IN_EVERY_RELEASE="mlterm"
+
 # install_missing PACKAGE...: install with apt-get those not installed yet;
-# nothing when all are there. Uses sudo when not run as root.
+# nothing when all are there. Uses sudo when not run as root. Waits for
+# another apt or dpkg that holds their locks (see apt_step). One of
+# NOT_IN_EVERY_RELEASE is left out where apt knows no such package (after
+# the update when others are missing too; else by the lists apt has).
 install_missing() {
     missing=""
+    optional=""
     for package in "$@"; do
-        dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q " installed$" || missing="$missing $package"
+        dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q " installed$" && continue
+        case " $NOT_IN_EVERY_RELEASE " in
+        *" $package "*) optional="$optional $package" ;;
+        *) missing="$missing $package" ;;
+        esac
     done
+    if [ -z "$missing" ]; then
+        missing=$(in_release $optional)
+        optional=""
+    fi
     [ -z "$missing" ] && return 0
-    echo "Installing:$missing" >&2
+    phase "Installing:$missing$optional"
     sudo=""
     if [ "$(id -u)" -ne 0 ]; then
         command -v sudo >/dev/null || { echo "Need root or sudo to install:$missing" >&2; exit 1; }
         sudo="sudo"
     fi
     log=$(mktemp)
-    quietly "$log" $sudo env DEBIAN_FRONTEND=noninteractive apt-get update
+    lock_waited=""
+    lock_deadline=$(($(date +%s) + 600))
+    apt_step "$log" $sudo env DEBIAN_FRONTEND=noninteractive apt-get update
+    missing="$missing$(in_release $optional)"
     # shellcheck disable=SC2086
-    quietly "$log" $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
+    apt_step "$log" $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
     rm -f "$log"
 }
 
-# quietly LOG COMMAND...: run the command with its output in LOG; on failure
-# show the end of LOG and stop.
-quietly() {
-    log=$1
-    shift
-    if ! "$@" >"$log" 2>&1; then
-        tail -n 40 "$log" >&2
-        echo "Failed: $* (whole output in $log)" >&2
-        exit 1
-    fi
+# in_release PACKAGE...: " NAME" for each package apt can install; says
+# which it leaves out.
+in_release() {
+    for package in "$@"; do
+        if apt-cache policy "$package" 2>/dev/null | grep -q 'Candidate: [^(]'; then
+            printf ' %s' "$package"
+        else
+            phase "Leaving out $package: this release has no such package"
+        fi
+    done
+}
+
+# apt_step LOG COMMAND...: an apt-get or dpkg step of install_missing, run
+# quietly. While another apt or dpkg holds a lock the step needs (it fails
+# saying so), it runs again every three seconds until lock_deadline (ten
+# minutes after install_missing began), saying once that it waits. The wait is the script's own: Debian 12's apt-get update
+# has no lock timeout.
+apt_step() {
+    until with_heartbeat "$@"; do
+        grep -q -e 'Could not get lock' -e 'Unable to lock' -e 'Unable to acquire the dpkg frontend lock' \
+            -e 'locked by another process' "$1" && [ "$(date +%s)" -lt "$lock_deadline" ] || failed "$@"
+        if [ -z "$lock_waited" ]; then
+            phase "Waiting for another apt-get or dpkg to finish (up to ten minutes): $(grep -m 1 'lock' "$1")"
+            lock_waited=yes
+        fi
+        sleep 3
+    done
 }
 
 JOBS=$(nproc 2>/dev/null || echo 2)

@@ -102,35 +102,64 @@ void SetCross(ABOVE_ONE& run) {
     run.cross_fract = cross - run.units;
 }
 
-// Multiplications while the cross term has no units: the integer part stays
-// until a carry. The sums never decrease, so a block that ends where it
-// started has reached the fixed point. Stops before a carry.
-[[gnu::noinline]] uint32_t RunWithoutUnits(ABOVE_ONE& run, uint32_t limit) {
+// The sums of RunWithoutUnits in the type REAL, up to `limit` of them:
+// EXTENDED, or the software type's positive values held in their fields.
+template <typename REAL>
+uint32_t SumsWithoutUnits(REAL factor, REAL cross_fract, REAL one, REAL& fract_io, uint32_t limit) {
     constexpr uint32_t BLOCK = 256;
-    const EXTENDED factor = run.factor;
-    const EXTENDED cross_fract = run.cross_fract;
-    EXTENDED fract = run.fract;
+    REAL fract = fract_io;
     uint32_t made = 0;
     while (made < limit) {
         uint32_t block_end = limit - made < BLOCK ? limit : made + BLOCK;
-        EXTENDED block_start = fract;
+        REAL block_start = fract;
         for (; made < block_end; ++made) {
-            EXTENDED sum = (cross_fract + fract) + fract * factor;
-            if (!(sum < 1)) break;
+            REAL sum = (cross_fract + fract) + fract * factor;
+            if (!(sum < one)) break;
             fract = sum;
         }
         if (made < block_end || fract == block_start) break;
     }
-    run.fract = fract;
+    fract_io = fract;
     return made;
 }
+
+// Multiplications while the cross term has no units: the integer part stays
+// until a carry. The sums never decrease, so a block that ends where it
+// started has reached the fixed point. Stops before a carry.
+#ifdef TERVAN_HARDWARE_EXTENDED
+[[gnu::noinline]] uint32_t RunWithoutUnits(ABOVE_ONE& run, uint32_t limit) {
+    return SumsWithoutUnits<EXTENDED>(run.factor, run.cross_fract, 1, run.fract, limit);
+}
+#else
+// The software type runs them on values held in their fields once the
+// remainder is above 0 (a first sum from 0 goes packed): every value of
+// the run then stays in range, as the remainder and so the products never
+// decrease and the sums stay below 1, when the first product is in range.
+[[gnu::noinline]] uint32_t RunWithoutUnits(ABOVE_ONE& run, uint32_t limit) {
+    using soft_extended::POSITIVE;
+    uint32_t made = 0;
+    if (run.fract == 0) {
+        made = SumsWithoutUnits<EXTENDED>(run.factor, run.cross_fract, 1, run.fract, limit < 1 ? limit : 1);
+        if (made == 0) return 0;
+    }
+    const bool open = soft_extended::OpensInRange(run.factor) && soft_extended::OpensInRange(run.cross_fract) &&
+                      soft_extended::OpensInRange(run.fract) &&
+                      InRange(POSITIVE::Of(run.fract) * POSITIVE::Of(run.factor));
+    if (!open) return made + SumsWithoutUnits<EXTENDED>(run.factor, run.cross_fract, 1, run.fract, limit - made);
+    POSITIVE fract = POSITIVE::Of(run.fract);
+    made += SumsWithoutUnits(POSITIVE::Of(run.factor), POSITIVE::Of(run.cross_fract), POSITIVE::Whole(1), fract,
+                             limit - made);
+    run.fract = fract.Packed();
+    return made;
+}
+#endif
 
 // Multiplications while the cross term has units: the integer part grows at
 // every one, and a carry comes about every other time. The cross terms for
 // both outcomes of the carry are formed before it is known, so that the
 // carry selects values instead of starting a multiplication. Stops before a
 // carry of 2 and before an overflow.
-[[gnu::noinline]] uint32_t RunWithUnits(ABOVE_ONE& run, uint32_t limit) {
+uint32_t SumsWithUnits(ABOVE_ONE& run, uint32_t limit) {
     constexpr EXTENDED LARGEST = LARGEST_INTEG;
     const EXTENDED factor = run.factor;
     EXTENDED integ = run.integ;
@@ -161,6 +190,59 @@ void SetCross(ABOVE_ONE& run) {
     run.cross_fract = cross_fract;
     return made;
 }
+
+#ifdef TERVAN_HARDWARE_EXTENDED
+[[gnu::noinline]] uint32_t RunWithUnits(ABOVE_ONE& run, uint32_t limit) { return SumsWithUnits(run, limit); }
+#else
+// The software type runs the same steps with the integer part and the units
+// as integers and the other values held in their fields, each step giving
+// the bits of the packed one: the integer part, the units and their sums
+// are whole numbers below 2^33, which the packed type holds and adds
+// exactly; the units after a step are the truncated cross term whichever
+// way SumsWithUnits finds them; and sum - 1 (for a sum in [1, 2)) and the
+// cross term less its units are exact differences, Split. The cross terms
+// are at least the factor, and the sums above their operands, so they stay
+// in range; a step whose product of the fractions, remainder or cross
+// fraction would leave the range (a zero among them) is left to the
+// packed steps.
+[[gnu::noinline]] uint32_t RunWithUnits(ABOVE_ONE& run, uint32_t limit) {
+    using soft_extended::InRange;
+    using soft_extended::OpensInRange;
+    using soft_extended::POSITIVE;
+    if (!OpensInRange(run.factor) || !OpensInRange(run.fract) || !OpensInRange(run.cross_fract))
+        return SumsWithUnits(run, limit);
+    const POSITIVE factor = POSITIVE::Of(run.factor);
+    const POSITIVE one = POSITIVE::Whole(1), two = POSITIVE::Whole(2);
+    auto integ = static_cast<uint64_t>(TruncToInt32(run.integ));
+    auto units = static_cast<uint64_t>(TruncToInt32(run.units));
+    POSITIVE fract = POSITIVE::Of(run.fract);
+    POSITIVE cross_fract = POSITIVE::Of(run.cross_fract);
+    uint32_t made = 0;
+    for (; made < limit; ++made) {
+        const uint64_t base = integ + units;
+        const POSITIVE cross = POSITIVE::Whole(base) * factor;
+        const POSITIVE cross_carried = POSITIVE::Whole(base + 1) * factor;
+        const POSITIVE product = fract * factor;
+        const POSITIVE sum = (cross_fract + fract) + product;
+        if (!(sum < two)) break;
+        const bool carry = __builtin_expect_with_probability(!(sum < one), 1, 0.5);
+        const soft_extended::SPLIT next_cross = soft_extended::Split(carry ? cross_carried : cross);
+        const uint64_t next_integ = carry ? base + 1 : base;
+        const POSITIVE next_fract = carry ? soft_extended::Split(sum).fraction : sum;
+        if (next_integ > LARGEST_INTEG) break;
+        if (!InRange(product) || !InRange(next_fract) || !InRange(next_cross.fraction)) break;
+        integ = next_integ;
+        fract = next_fract;
+        units = next_cross.whole;
+        cross_fract = next_cross.fraction;
+    }
+    run.integ = static_cast<EXTENDED>(integ);
+    run.fract = fract.Packed();
+    run.units = static_cast<EXTENDED>(units);
+    run.cross_fract = cross_fract.Packed();
+    return made;
+}
+#endif
 
 // Up to `limit` multiplications by a factor with an integer part of 1.
 uint32_t RunAboveOne(INTEGS& mul_integ, FRACTS& mul_fract, SIGNS& mul_sign, uint32_t limit) {

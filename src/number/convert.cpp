@@ -206,7 +206,7 @@ struct QUOTIENT {
     uint32_t remainder;
 };
 
-#ifdef __SIZEOF_INT128__
+#ifdef TERVAN_INT128
 constexpr std::array<uint64_t, MAX_BASE + 1> kReciprocals = [] {
     std::array<uint64_t, MAX_BASE + 1> reciprocals{};
     for (uint64_t b = MIN_BASE; b <= MAX_BASE; ++b) reciprocals[b] = std::numeric_limits<uint64_t>::max() / b + 1;
@@ -214,8 +214,7 @@ constexpr std::array<uint64_t, MAX_BASE + 1> kReciprocals = [] {
 }();
 
 QUOTIENT DivideByBase(uint32_t value, int base) {
-    __extension__ using U128 = unsigned __int128;
-    const auto quotient = static_cast<uint32_t>((U128{value} * kReciprocals[static_cast<size_t>(base)]) >> 64);
+    const auto quotient = static_cast<uint32_t>((soft_extended::NATIVE_U128{value} * kReciprocals[static_cast<size_t>(base)]) >> 64);
     return {quotient, value - quotient * static_cast<uint32_t>(base)};
 }
 #else

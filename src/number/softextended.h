@@ -26,14 +26,18 @@ struct U128 {
     uint64_t lo;
 };
 
-#ifdef __SIZEOF_INT128__
+// The compiler's 128-bit integers where it has them (not on 32-bit ARM),
+// unless the build asks for the code without them (TERVAN_NO_INT128), so
+// that a machine with them can test that code too.
+#if defined(__SIZEOF_INT128__) && !defined(TERVAN_NO_INT128)
+#define TERVAN_INT128 1
 __extension__ typedef unsigned __int128 NATIVE_U128;
 #endif
 
 // a * b in full: one instruction where the compiler has 128-bit integers,
 // else four 32-bit products.
 constexpr U128 MulWide(uint64_t a, uint64_t b) {
-#ifdef __SIZEOF_INT128__
+#ifdef TERVAN_INT128
     const NATIVE_U128 product = NATIVE_U128{a} * b;
     return {static_cast<uint64_t>(product >> 64), static_cast<uint64_t>(product)};
 #else
@@ -54,7 +58,7 @@ struct QUOTIENT64 {
 };
 
 constexpr QUOTIENT64 DivideWide(uint64_t hi, uint64_t lo, uint64_t divisor) {
-#ifdef __SIZEOF_INT128__
+#ifdef TERVAN_INT128
     const NATIVE_U128 dividend = (NATIVE_U128{hi} << 64) | lo;
     const auto quotient = static_cast<uint64_t>(dividend / divisor);
     return {quotient, lo - quotient * divisor};
@@ -240,18 +244,38 @@ constexpr SOFT_EXTENDED PropagateNan(SOFT_EXTENDED a, CLASS ca, SOFT_EXTENDED b,
     return pick;
 }
 
-// Round sig (bit 127 set, the value sig * 2^(exponent - BIAS - 127)) to
-// nearest even at 64 bits and pack it, denormalising first when the
-// exponent is below the normal range and giving infinity above it.
-[[gnu::always_inline]] constexpr SOFT_EXTENDED RoundPackNormal(bool negative, int32_t exponent, U128 sig) {
+// A normal magnitude in its fields: significand * 2^(exponent - BIAS - 63),
+// bit 63 set.
+struct MAGNITUDE {
+    int32_t exponent;
+    uint64_t significand;
+};
+
+// A magnitude before its rounding: sig * 2^(exponent - BIAS - 127), bit 127
+// set, the lowest bit sticky.
+struct WIDE {
+    int32_t exponent;
+    U128 sig;
+};
+
+// sig rounded to nearest even at 64 bits; a carry out of the significand
+// moves the exponent up.
+[[gnu::always_inline]] constexpr MAGNITUDE RoundMagnitude(int32_t exponent, U128 sig) {
     // Whether to round up, as a number rather than a branch: either way is
     // as likely.
     const uint64_t half = uint64_t{1} << 63;
     const uint64_t round_up = static_cast<uint64_t>(sig.lo > half) | (static_cast<uint64_t>(sig.lo == half) & sig.hi & 1);
     const uint64_t kept = sig.hi + round_up;
-    // Only a carry out of the significand needs RoundedBits' own rounding.
-    if (kept < sig.hi) return SOFT_EXTENDED::FromBits(extended_format::RoundedBits(negative, exponent, sig.hi, true));
-    return SOFT_EXTENDED::FromBits(extended_format::RoundedBits(negative, exponent, kept, false));
+    if (kept < sig.hi) return {exponent + 1, INTEGER_BIT};
+    return {exponent, kept};
+}
+
+// Round sig (bit 127 set, the value sig * 2^(exponent - BIAS - 127)) to
+// nearest even at 64 bits and pack it, giving infinity above the normal
+// range.
+[[gnu::always_inline]] constexpr SOFT_EXTENDED RoundPackNormal(bool negative, int32_t exponent, U128 sig) {
+    const MAGNITUDE rounded = RoundMagnitude(exponent, sig);
+    return SOFT_EXTENDED::FromBits(extended_format::RoundedBits(negative, rounded.exponent, rounded.significand, false));
 }
 
 // The rare results below the normal range, kept out of the common path.
@@ -276,8 +300,18 @@ constexpr SOFT_EXTENDED PropagateNan(SOFT_EXTENDED a, CLASS ca, SOFT_EXTENDED b,
     return {0, (significand >> (distance - 64)) | (lost != 0 ? 1 : 0)};
 }
 
-// A sum of two finite non-zero magnitudes with their signs, a's significand
-// the top of 128 bits and b's aligned below it.
+// The exact sum of two magnitudes, a's exponent not below b's: a's
+// significand the top of 128 bits and b's aligned below it.
+[[gnu::always_inline]] constexpr WIDE WideSum(int32_t a_exponent, uint64_t a_significand, int32_t b_exponent, uint64_t b_significand) {
+    const U128 small = Aligned(b_significand, a_exponent - b_exponent);
+    U128 sum = {a_significand + small.hi, small.lo};
+    if (sum.hi >= a_significand) return {a_exponent, sum};
+    // Carry out of bit 127: one place right (the bit that falls off kept as
+    // sticky), the carry as the new top bit.
+    return {a_exponent + 1, {(sum.hi >> 1) | INTEGER_BIT, (sum.hi << 63) | (sum.lo >> 1) | (sum.lo & 1)}};
+}
+
+// A sum of two finite non-zero magnitudes with their signs.
 [[gnu::always_inline]] constexpr SOFT_EXTENDED AddFinite(UNPACKED a, UNPACKED b) {
     // a gets the larger magnitude.
     if (b.exponent > a.exponent || (b.exponent == a.exponent && b.significand > a.significand)) {
@@ -285,22 +319,15 @@ constexpr SOFT_EXTENDED PropagateNan(SOFT_EXTENDED a, CLASS ca, SOFT_EXTENDED b,
         a = b;
         b = t;
     }
-    const U128 small = Aligned(b.significand, a.exponent - b.exponent);
-    int32_t exponent = a.exponent;
     if (a.negative == b.negative) {
-        U128 sum = {a.significand + small.hi, small.lo};
-        if (sum.hi < a.significand) {
-            // Carry out of bit 127: one place right (the bit that falls off
-            // kept as sticky), the carry as the new top bit.
-            sum = {(sum.hi >> 1) | INTEGER_BIT, (sum.hi << 63) | (sum.lo >> 1) | (sum.lo & 1)};
-            ++exponent;
-        }
-        return RoundPack(a.negative, exponent, sum);
+        const WIDE sum = WideSum(a.exponent, a.significand, b.exponent, b.significand);
+        return RoundPack(a.negative, sum.exponent, sum.sig);
     }
+    const U128 small = Aligned(b.significand, a.exponent - b.exponent);
     U128 diff = {a.significand - small.hi - (small.lo != 0 ? 1 : 0), 0 - small.lo};
     if (diff.hi == 0 && diff.lo == 0) return Zero(false);
     const int shift = diff.hi != 0 ? std::countl_zero(diff.hi) : 64 + std::countl_zero(diff.lo);
-    return RoundPack(a.negative, exponent - shift, ShiftLeft(diff, shift));
+    return RoundPack(a.negative, a.exponent - shift, ShiftLeft(diff, shift));
 }
 
 // AddOrSubtract with an operand that is not a normal number.
@@ -323,17 +350,20 @@ constexpr SOFT_EXTENDED PropagateNan(SOFT_EXTENDED a, CLASS ca, SOFT_EXTENDED b,
     return AddFinite(Unpack(a), Unpack(subtract ? -b : b));
 }
 
+// The exact product of two normalised significands, normalised.
+[[gnu::always_inline]] constexpr WIDE WideProduct(int32_t a_exponent, uint64_t a_significand, int32_t b_exponent, uint64_t b_significand) {
+    const U128 product = MulWide(a_significand, b_significand);
+    const int32_t exponent = a_exponent + b_exponent - BIAS + 1;
+    if ((product.hi & INTEGER_BIT) == 0) return {exponent - 1, ShiftLeft(product, 1)};
+    return {exponent, product};
+}
+
 // The product of two finite non-zero values.
 [[gnu::always_inline]] constexpr SOFT_EXTENDED MultiplyFinite(SOFT_EXTENDED a, SOFT_EXTENDED b) {
     const bool negative = Negative(a) != Negative(b);
     const UNPACKED ua = Unpack(a), ub = Unpack(b);
-    U128 product = MulWide(ua.significand, ub.significand);
-    int32_t exponent = ua.exponent + ub.exponent - BIAS + 1;
-    if ((product.hi & INTEGER_BIT) == 0) {
-        product = ShiftLeft(product, 1);
-        --exponent;
-    }
-    return RoundPack(negative, exponent, product);
+    const WIDE product = WideProduct(ua.exponent, ua.significand, ub.exponent, ub.significand);
+    return RoundPack(negative, product.exponent, product.sig);
 }
 
 // Multiply with an operand that is not a normal number.
@@ -534,6 +564,81 @@ constexpr std::partial_ordering OrderOfKeys(bool negative, U128 ka, U128 kb) {
 }
 
 constexpr bool operator==(SOFT_EXTENDED a, SOFT_EXTENDED b) { return (a <=> b) == std::partial_ordering::equivalent; }
+
+namespace soft_extended {
+
+// A positive normal value held in its fields, for runs of sums and products
+// among positive values (the repeated multiplication of the power): each
+// operation is the packed one's own arithmetic (WideSum, WideProduct,
+// RoundMagnitude) without its classification, unpacking and packing. A
+// value is in range with an exponent of 2..MAX_EXPONENT - 3. On operands in
+// range, an operation whose result is in range gives exactly the packed
+// operation's bits: its operands are normal, so the packed one takes its
+// finite path; its exponent before the rounding is at least 1 (the rounding
+// adds at most 1), so it takes no subnormal path; and after it at most
+// MAX_EXPONENT - 1, so it gives no infinity. A run keeps its values in
+// range, or stops.
+struct POSITIVE {
+    MAGNITUDE m;
+
+    // x positive and normal.
+    static constexpr POSITIVE Of(SOFT_EXTENDED x) { return {{Exponent(x), x.significand}}; }
+    // A whole number above 0, exactly.
+    static constexpr POSITIVE Whole(uint64_t value) {
+        const int shift = std::countl_zero(value);
+        return {{BIAS + 63 - shift, value << shift}};
+    }
+    constexpr SOFT_EXTENDED Packed() const { return Make(false, static_cast<uint16_t>(m.exponent), m.significand); }
+
+    friend constexpr POSITIVE operator+(POSITIVE a, POSITIVE b) {
+        // Of equal exponents the order makes no difference to the sum.
+        if (b.m.exponent > a.m.exponent) {
+            const POSITIVE t = a;
+            a = b;
+            b = t;
+        }
+        const WIDE sum = WideSum(a.m.exponent, a.m.significand, b.m.exponent, b.m.significand);
+        return {RoundMagnitude(sum.exponent, sum.sig)};
+    }
+    friend constexpr POSITIVE operator*(POSITIVE a, POSITIVE b) {
+        const WIDE product = WideProduct(a.m.exponent, a.m.significand, b.m.exponent, b.m.significand);
+        return {RoundMagnitude(product.exponent, product.sig)};
+    }
+    friend constexpr bool operator<(POSITIVE a, POSITIVE b) {
+        return a.m.exponent != b.m.exponent ? a.m.exponent < b.m.exponent : a.m.significand < b.m.significand;
+    }
+    friend constexpr bool operator==(POSITIVE a, POSITIVE b) {
+        return a.m.exponent == b.m.exponent && a.m.significand == b.m.significand;
+    }
+};
+
+constexpr bool InRange(POSITIVE x) { return x.m.exponent >= 2 && x.m.exponent <= MAX_EXPONENT - 3; }
+
+// A value split into its whole part and the rest.
+struct SPLIT {
+    uint64_t whole;
+    POSITIVE fraction;  // exponent 0, out of range, when the value is whole
+};
+
+// x (below 2^63) split exactly: the rest is what the packed x - whole gives,
+// the difference being exact. Its bits are those of x below the unit,
+// normalised.
+constexpr SPLIT Split(POSITIVE x) {
+    const int32_t unit = x.m.exponent - BIAS;  // x lies in [2^unit, 2^(unit + 1))
+    if (unit < 0) return {0, x};
+    const uint64_t whole = x.m.significand >> (63 - unit);
+    const uint64_t rest = unit == 63 ? 0 : x.m.significand << (unit + 1);  // the value rest * 2^-64
+    if (rest == 0) return {whole, {{0, 0}}};
+    const int shift = std::countl_zero(rest);
+    return {whole, {{BIAS - 1 - shift, rest << shift}}};
+}
+
+// Whether x is positive and normal with an exponent in POSITIVE's range.
+constexpr bool OpensInRange(SOFT_EXTENDED x) {
+    return !Negative(x) && IsNormal(x) && InRange(POSITIVE::Of(x));
+}
+
+}  // namespace soft_extended
 
 namespace soft_extended {
 

@@ -20,18 +20,23 @@ struct QUEUED_KEY {
     bool fed;
 };
 
-// Everything the keyboard knows between two reads.
-struct KEYBOARD {
-    RING<QUEUED_KEY, TYPEAHEAD_SIZE> typeahead;
-    // Keys taken from the backend while a calculation ran, oldest first: they
-    // come after the type-ahead buffer and before anything typed later.
-    RING<TYPED_KEY, HELD_KEYS> held;
+// What the keyboard knows between two reads besides its queues.
+struct KEY_STATE {
     bool scan_owed = false;  // GetKeyByte gave its 0 and owes the scan code
     uint8_t owed_scan = 0;
     PASTE_TEXT pasted{};     // the text of the last paste key read
     // A quit key came while the window was too small: nothing more is read.
     bool quit = false;
     ESC_PREFIX small_window{};  // the Escs typed while the window was too small
+};
+
+// Everything the keyboard knows between two reads.
+struct KEYBOARD {
+    RING<QUEUED_KEY, TYPEAHEAD_SIZE> typeahead;
+    // Keys taken from the backend while a calculation ran, oldest first: they
+    // come after the type-ahead buffer and before anything typed later.
+    RING<TYPED_KEY, HELD_KEYS> held;
+    KEY_STATE state;
 };
 
 KEYBOARD keyboard;
@@ -42,17 +47,17 @@ KEYBOARD keyboard;
 bool Admitted(const TYPED_KEY& typed) {
     Backend& backend = CurrentBackend();
     if (!backend.TooSmall()) {
-        keyboard.small_window = ESC_PREFIX{};
+        keyboard.state.small_window = ESC_PREFIX{};
         return true;
     }
-    PREFIXED prefixed = ApplyEscPrefix(keyboard.small_window, typed.key, backend.NowMs());
-    if (!prefixed.taken && IsQuitKey(prefixed.key)) keyboard.quit = true;
+    PREFIXED prefixed = ApplyEscPrefix(keyboard.state.small_window, typed.key, backend.NowMs());
+    if (!prefixed.taken && IsQuitKey(prefixed.key)) keyboard.state.quit = true;
     return false;
 }
 
 // A key the backend has already and the small-window filter lets through.
 bool PollAdmitted(TYPED_KEY& typed) {
-    while (!keyboard.quit && CurrentBackend().PollKey(typed)) {
+    while (!keyboard.state.quit && CurrentBackend().PollKey(typed)) {
         if (Admitted(typed)) return true;
     }
     return false;
@@ -79,7 +84,7 @@ TYPED_KEY NextTypedKey() {
     TYPED_KEY typed{};
     if (keyboard.held.Pop(typed)) return typed;
     Backend& backend = CurrentBackend();
-    while (!keyboard.quit) {
+    while (!keyboard.state.quit) {
         typed = backend.WaitKey();
         if (backend.InputEnded() || Admitted(typed)) return typed;
     }
@@ -137,24 +142,24 @@ std::string CharacterKeyName(const PC_KEY& key) {
 std::string KeyName(const PC_KEY& key) { return key.ch == 0 ? ExtendedKeyName(key) : CharacterKeyName(key); }
 
 TYPED_KEY ReadKey() {
-    keyboard.scan_owed = false;
+    keyboard.state.scan_owed = false;
     TYPED_KEY typed = NextTypedKey();
-    if (IsPasteKey(typed.key)) keyboard.pasted = typed.paste;
+    if (IsPasteKey(typed.key)) keyboard.state.pasted = typed.paste;
     return typed;
 }
 
 uint8_t GetKeyByte() {
-    if (keyboard.scan_owed) {
-        keyboard.scan_owed = false;
-        return keyboard.owed_scan;
+    if (keyboard.state.scan_owed) {
+        keyboard.state.scan_owed = false;
+        return keyboard.state.owed_scan;
     }
     const PC_KEY key = ReadKey().key;
-    keyboard.scan_owed = key.ch == 0 && !InputEnded();
-    keyboard.owed_scan = key.scan;
+    keyboard.state.scan_owed = key.ch == 0 && !InputEnded();
+    keyboard.state.owed_scan = key.scan;
     return key.ch;
 }
 
-bool InputEnded() { return keyboard.quit || CurrentBackend().InputEnded(); }
+bool InputEnded() { return keyboard.state.quit || CurrentBackend().InputEnded(); }
 
 void HoldTypedKeys() { HoldFromBackend(false); }
 
@@ -171,14 +176,20 @@ bool TypedKeysWaiting() {
 
 bool KeysWaiting() { return !keyboard.typeahead.Empty() || TypedKeysWaiting(); }
 
-void KeyboardReset() { keyboard = KEYBOARD{}; }
+// The queues are emptied, not written over: the held keys' storage, most of
+// the keyboard's memory, stays untouched until keys are held.
+void KeyboardReset() {
+    keyboard.typeahead.Clear();
+    keyboard.held.Clear();
+    keyboard.state = KEY_STATE{};
+}
 
 bool FeedKey(const PC_KEY& key) {
     // Keys typed before this write stay ahead of it.
     TYPED_KEY typed{};
     while (!keyboard.typeahead.Full() && PollTyped(typed)) keyboard.typeahead.Push(QUEUED_KEY{typed, false});
     // A paste key fed back by the program (the key repeater) pastes the last text again.
-    TYPED_KEY fed{key, IsPasteKey(key) ? keyboard.pasted : PASTE_TEXT{}};
+    TYPED_KEY fed{key, IsPasteKey(key) ? keyboard.state.pasted : PASTE_TEXT{}};
     return keyboard.typeahead.Push(QUEUED_KEY{fed, true});
 }
 

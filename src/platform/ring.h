@@ -13,6 +13,11 @@ struct RING {
     bool Empty() const { return count == 0; }
     bool Full() const { return count == N; }
     size_t Size() const { return count; }
+    // Forget every item; their storage is left as it is.
+    void Clear() {
+        head = 0;
+        count = 0;
+    }
     // Put item at the back; false (and nothing stored) when the ring is full.
     bool Push(const T& item) {
         if (Full()) return false;

@@ -171,7 +171,7 @@ struct SHOWN_LINE {
     std::array<CELL, LINE_CELLS> cells;
 };
 
-std::array<SHOWN_LINE, NUM_LINES> shown;
+constinit std::array<SHOWN_LINE, NUM_LINES> shown{};
 
 std::span<const CELL, LINE_CELLS> LineCells(int l) {
     return std::span<const CELL, LINE_CELLS>(&CellAt(LINE_X, LineRow(l)), LINE_CELLS);

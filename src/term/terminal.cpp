@@ -1,8 +1,9 @@
-// The terminal: sets it up with ncursesw and gives it back as it was on
-// every way out (mirror sequences, safe in a signal handler), keeps curses
-// told the window's size, loads the terminfo strings the renderer uses, and
+// The terminal: sets it up from its terminfo description and gives it back
+// as it was on every way out (mirror sequences, safe in a signal handler),
+// keeps the window's size, loads the terminfo strings the renderer uses, and
 // is the backend that sends the rendered screen and takes the keys. The
-// only file that includes curses.
+// only file that includes curses (for terminfo alone: curses itself never
+// writes, expands or waits for anything).
 #include "term/terminal.h"
 
 #include <fcntl.h>
@@ -30,11 +31,10 @@
 #include "term/keylog.h"
 #include "term/render.h"
 #include "term/signals.h"
+#include "term/terminfo.h"
 #include "text.h"
 
-// Curses last: its macros (OK, ERR, lines, timeout...) must not reach our headers.
-#define NCURSES_WIDECHAR 1
-#include <curses.h>
+// Terminfo last: its macros (lines, columns, bell...) must not reach our headers.
 #include <term.h>
 
 namespace {
@@ -43,6 +43,8 @@ struct TERMINAL {
     bool open = false;
     bool linux_console = false;
     bool too_small = false;
+    int rows = 0;  // the window's size, no more than the screen's
+    int cols = 0;
     termios saved_termios{};
     termios raw_termios{};  // ours, set again after a suspension
     RENDER_CAPS caps;
@@ -52,10 +54,10 @@ struct TERMINAL {
     std::string cursor_shape;  // a cursor style to send with the next update
     bool screen_owed = false;  // an update was held back while keys waited
     int64_t shown_ms = 0;      // when the last update was sent
-    // Built once at start-up, read by the signal handlers too: what curses
-    // sends on entering, our own start-up sequences and what undoes them,
-    // what clears the screen in the terminal's default colours, and what
-    // curses sends on leaving.
+    // Built once at start-up, without padding, read by the signal handlers
+    // too: what entering sends, our own start-up sequences and what undoes
+    // them, what clears the screen in the terminal's default colours, and
+    // what curses would send on leaving.
     std::string enter;
     std::string start;
     std::string undo;
@@ -117,11 +119,18 @@ void WriteWithDeadline(std::initializer_list<std::string_view> texts) {
     if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags);
 }
 
-// A terminfo string capability, or empty when the terminal has none.
-std::string Capability(const char* name) {
+// A terminfo string capability as the terminal description has it, or null
+// when the terminal has none.
+const char* RawCapability(const char* name) {
     char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-    return value;
+    return value == nullptr || value == reinterpret_cast<char*>(-1) ? nullptr : value;
+}
+
+// A terminfo string capability without its padding (never waited for, never
+// written), or empty when the terminal has none.
+std::string Capability(const char* name) {
+    const char* value = RawCapability(name);
+    return value == nullptr ? std::string() : WithoutPadding(value);
 }
 
 // The cursor style sequences: the terminal's own, and the two we set.
@@ -181,11 +190,9 @@ void BuildSequences() {
         tty.undo += "\x1b[>4m";      // modifyOtherKeys off
         tty.undo += "\x1b[?1036r";   // restore metaSendsEscape
     }
-    // Curses sets a scroll region as high as it is told the window is, which
-    // may be less than the window (SizeCurses): leaving, the whole window scrolls.
-    if (!Capability("csr").empty()) tty.undo += "\x1b[r";
-    // What curses sends on entering.
-    tty.enter = Capability("smcup");
+    // What curses would send on entering: the alternate screen, and insert
+    // mode off and automatic margins on, whatever an earlier program left.
+    tty.enter = Capability("smcup") + Capability("rmir") + Capability("smam");
     // Nothing of the calculator may stay where there is no alternate screen
     // (GNU screen with altscreen off): clear in the default colours.
     tty.wipe = Capability("op") + Capability("sgr0") + Capability("clear");
@@ -194,27 +201,12 @@ void BuildSequences() {
     tty.leave = Capability("sgr0") + Capability("cnorm") + Capability("rmcup");
 }
 
-std::string* padded_into = nullptr;
-
-int AppendPadded(int c) {
-    *padded_into += static_cast<char>(c);
-    return c;
-}
-
-// A terminfo string as the terminal is to receive it, its padding taken care of.
-std::string Padded(const char* expanded) {
-    std::string text;
-    if (expanded == nullptr || *expanded == '\0') return text;
-    padded_into = &text;
-    tputs(expanded, 1, AppendPadded);
-    padded_into = nullptr;
-    return text;
-}
-
-std::string PaddedCapability(const char* name) { return Padded(Capability(name).c_str()); }
+// A string with parameters as tiparm expanded it, any padding it computed removed.
+std::string Expanded(const char* expanded) { return expanded == nullptr ? std::string() : WithoutPadding(expanded); }
 
 // The renderer's strings: the cursor addresses of every cell and the colours
-// expanded once here, every string padded.
+// expanded once here. Only strings that format their parameters as numbers
+// come here (CheckTerminfo).
 void LoadCapabilities(bool utf8) {
     RENDER_CAPS& caps = tty.caps;
     // Nearly every terminal's cup is ANSI's, without padding: its addresses
@@ -224,27 +216,27 @@ void LoadCapabilities(bool utf8) {
     for (int y = 0; y < SCREEN_ROWS && !cup.empty(); ++y) {
         for (int x = 0; x < SCREEN_COLS; ++x) {
             caps.cup[y][x] = cup == ANSI_CUP ? "\x1b[" + std::to_string(y + 1) + ";" + std::to_string(x + 1) + "H"
-                                             : Padded(tiparm(cup.c_str(), y, x));
+                                             : Expanded(tiparm(cup.c_str(), y, x));
         }
     }
     std::string setaf = Capability("setaf");
     std::string setab = Capability("setab");
     for (int colour = 0; colour < TERMINAL_COLOURS; ++colour) {
-        if (!setaf.empty()) caps.setaf[colour] = Padded(tiparm(setaf.c_str(), colour));
-        if (!setab.empty()) caps.setab[colour] = Padded(tiparm(setab.c_str(), colour));
+        if (!setaf.empty()) caps.setaf[colour] = Expanded(tiparm(setaf.c_str(), colour));
+        if (!setab.empty()) caps.setab[colour] = Expanded(tiparm(setab.c_str(), colour));
     }
-    caps.sgr0 = PaddedCapability("sgr0");
-    caps.bold = PaddedCapability("bold");
-    caps.op = PaddedCapability("op");
-    caps.el = PaddedCapability("el");
-    caps.clear = PaddedCapability("clear");
-    caps.bel = PaddedCapability("bel");
-    if (caps.bel.empty()) caps.bel = PaddedCapability("flash");
+    caps.sgr0 = Capability("sgr0");
+    caps.bold = Capability("bold");
+    caps.op = Capability("op");
+    caps.el = Capability("el");
+    caps.clear = Capability("clear");
+    caps.bel = Capability("bel");
+    if (caps.bel.empty()) caps.bel = Capability("flash");
     caps.bce = tigetflag("bce") > 0;
     caps.last_cell = !(tigetflag("am") > 0 && tigetflag("xenl") <= 0);
     caps.short_moves = Capability("cr") == "\r" && Capability("cud1") == "\n";
     caps.utf8 = utf8;
-    caps.colours16 = COLORS >= 16;
+    caps.colours16 = tigetnum("colors") >= 16;
 }
 
 // Send the output built so far, in one write.
@@ -253,9 +245,8 @@ void Flush() {
     tty.out.clear();
 }
 
-// Curses keeps a few cells for each cell of the size it is told: it is told
-// the window's size, but no more than the screen's, so that a huge window
-// costs no memory. Beyond 80x25 the window stays blank (a clear clears all of it).
+// The window's size, but no more than the screen's: beyond 80x25 the window
+// stays blank (a clear clears all of it).
 bool BoundedWindowSize(int& rows, int& cols) {
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return false;
@@ -264,14 +255,16 @@ bool BoundedWindowSize(int& rows, int& cols) {
     return true;
 }
 
-void SizeCurses() {
+void SizeWindow() {
     int rows = 0;
     int cols = 0;
-    if (BoundedWindowSize(rows, cols)) resizeterm(rows, cols);
+    if (!BoundedWindowSize(rows, cols)) return;
+    tty.rows = rows;
+    tty.cols = cols;
 }
 
-// LINES or COLUMNS as curses reads it (a whole positive number), no more
-// than bound; 0 where curses would not take it.
+// LINES or COLUMNS (a whole positive number), no more than bound; 0 where
+// it is unset or not such a number.
 int BoundedEnvironmentSize(const char* name, int bound) {
     const char* value = std::getenv(name);
     if (value == nullptr) return 0;
@@ -281,37 +274,40 @@ int BoundedEnvironmentSize(const char* name, int bound) {
     return static_cast<int>(std::min<long>(size, bound));
 }
 
-// newterm takes the size from LINES and COLUMNS before the window's own:
-// give it the bounded size for that call, then the environment back as it
-// was. Where the terminal reports no size, LINES and COLUMNS are bounded.
-SCREEN* NewTermOfBoundedSize() {
-    int rows = 0;
-    int cols = 0;
-    if (!BoundedWindowSize(rows, cols)) {
-        rows = BoundedEnvironmentSize("LINES", SCREEN_ROWS);
-        cols = BoundedEnvironmentSize("COLUMNS", SCREEN_COLS);
-    }
-    const char* names[] = {"LINES", "COLUMNS"};
-    const int values[] = {rows, cols};
-    std::array<std::string, 2> saved;
-    std::array<bool, 2> had{};
-    for (int i = 0; i < 2; ++i) {
-        const char* value = std::getenv(names[i]);
-        had[i] = value != nullptr;
-        if (had[i]) saved[i] = value;
-        if (values[i] > 0) setenv(names[i], std::to_string(values[i]).c_str(), 1);
-    }
-    SCREEN* screen = newterm(nullptr, stdout, stdin);
-    for (int i = 0; i < 2; ++i) {
-        if (had[i]) setenv(names[i], saved[i].c_str(), 1);
-        else unsetenv(names[i]);
-    }
-    return screen;
+// The size at start-up, as curses would take it, bounded: the window's;
+// where the terminal reports none, LINES and COLUMNS, then the terminal
+// description's lines and cols, then 24 x 80.
+void SizeWindowAtStart() {
+    if (BoundedWindowSize(tty.rows, tty.cols)) return;
+    tty.rows = BoundedEnvironmentSize("LINES", SCREEN_ROWS);
+    tty.cols = BoundedEnvironmentSize("COLUMNS", SCREEN_COLS);
+    if (tty.rows == 0) tty.rows = tigetnum("lines") > 0 ? std::min(tigetnum("lines"), SCREEN_ROWS) : 24;
+    if (tty.cols == 0) tty.cols = tigetnum("cols") > 0 ? std::min(tigetnum("cols"), SCREEN_COLS) : 80;
+}
+
+// The modes curses's raw, noecho and nonl set: bytes as they come, no
+// signals from keys, no echo, no translation of CR and NL either way.
+termios RawModes(termios modes) {
+    modes.c_iflag &= ~(IXON | BRKINT | PARMRK | ICRNL);
+    modes.c_lflag &= ~(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
+    modes.c_oflag &= ~(ONLCR | TABDLY);
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    return modes;
+}
+
+// Whether the terminal shows colours, as curses's has_colors and
+// start_color decide it.
+bool HasColours() {
+    bool strings = (RawCapability("setf") != nullptr && RawCapability("setb") != nullptr) ||
+                   (RawCapability("setaf") != nullptr && RawCapability("setab") != nullptr) ||
+                   RawCapability("scp") != nullptr;
+    return tigetnum("colors") >= 0 && tigetnum("pairs") >= 0 && strings;
 }
 
 void ApplyResize() {
     WindowChangeSeen();
-    SizeCurses();
+    SizeWindow();
     tty.shown.redraw = true;
 }
 
@@ -319,8 +315,9 @@ void ApplyResize() {
 void PresentScreen(CURSOR_AT cursor_at = CURSOR_AT_MODEL) {
     if (WindowChangePending()) ApplyResize();
     tty.screen_owed = false;
-    tty.too_small = WindowTooSmall(LINES, COLS);
-    RenderScreen(Screen(), tty.caps, RENDER_WINDOW{LINES, COLS, cursor_at, tty.cursor_shape}, tty.shown, tty.out);
+    tty.too_small = WindowTooSmall(tty.rows, tty.cols);
+    RenderScreen(Screen(), tty.caps, RENDER_WINDOW{tty.rows, tty.cols, cursor_at, tty.cursor_shape}, tty.shown,
+                 tty.out);
     Flush();
     if (tty.too_small) return;
     tty.cursor_shape.clear();
@@ -402,8 +399,21 @@ public:
 
 TerminalBackendImpl backend;
 
-// Check that terminfo knows the terminal and that it can show the screen.
-bool CheckTerminfo(std::string& error) {
+// The first capability the program sends with parameters whose parameters
+// are not all formatted as numbers, or null: curses would read a string at
+// the address that the number gives.
+const char* UnsafeParameterCapability() {
+    for (const char* name : {"cup", "setaf", "setab"}) {
+        const char* format = RawCapability(name);
+        if (format != nullptr && !FormatsNumbersOnly(format)) return name;
+    }
+    return nullptr;
+}
+
+// Load the terminal's description, once terminfo knows the terminal, it can
+// show the screen and what the program sends with parameters is safe to
+// expand; nothing is written.
+bool LoadTerminfo(std::string& error) {
     const char* name = std::getenv("TERM");
     const std::string cannot_move = "terminal type \"" + EscapeControls(name) + "\" cannot move the cursor";
     int status = 0;
@@ -412,58 +422,57 @@ bool CheckTerminfo(std::string& error) {
         error = status == 1 ? cannot_move : "unknown terminal type \"" + EscapeControls(name) + "\"";
         return false;
     }
-    bool addressable = !Capability("cup").empty();
-    del_curterm(cur_term);
-    if (!addressable) {
+    const char* unsafe = UnsafeParameterCapability();
+    if (Capability("cup").empty()) {
         error = cannot_move;
-        return false;
+    } else if (unsafe != nullptr) {
+        error = "terminal type \"" + EscapeControls(name) + "\" is refused: its " + unsafe +
+                " formats a parameter as a string (%s or %l)";
+    } else {
+        return true;
     }
-    return true;
+    del_curterm(cur_term);
+    return false;
 }
 
 }  // namespace
 
 bool TerminalOpen(std::string& error) {
     std::setlocale(LC_ALL, "");
-    if (!CheckTerminalName(error) || !CheckTerminfo(error) || !OpenKeyLog(error)) return false;
+    if (!CheckTerminalName(error) || !LoadTerminfo(error) || !OpenKeyLog(error)) return false;
     tcgetattr(STDIN_FILENO, &tty.saved_termios);
     const char* name = std::getenv("TERM");
     bool utf8 = LocaleIsUtf8();
     tty.linux_console = std::strncmp(name, "linux", 5) == 0;
     // On a virtual console the keymap in force says what the function keys send.
     InputOpen(utf8, name);
-    // Before curses: it keeps our SIGWINCH handler, and with our SIGTSTP
-    // handler in place it installs none of its own.
     if (!InstallSignals(TERMINAL_HOOKS{RestoreTerminal, ResumeTerminal})) {
         error = "cannot create a pipe";
         return false;
     }
-    if (NewTermOfBoundedSize() == nullptr) {
-        RestoreSignals();
-        error = "cannot initialise the terminal";
-        return false;
-    }
+    SizeWindowAtStart();
     // Signals wait while the way out is being made ready: the restore
     // sequences, then our modes and their copy for after a suspension.
     sigset_t all{}, before{};
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &before);
     BuildSequences();
-    raw();
-    noecho();
-    nonl();
+    const termios raw = RawModes(tty.saved_termios);
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
     tcgetattr(STDIN_FILENO, &tty.raw_termios);
     taken = 1;  // every way out restores from here on
     owned = 1;
     sigprocmask(SIG_SETMASK, &before, nullptr);
-    typeahead(-1);
-    if (has_colors() && start_color() != ERR) {
-        tty.caps.colours = true;
-        tty.caps.default_colours = use_default_colors() != ERR;
-    }
+    // The terminal's own colours can be set back where it has op or oc, as
+    // curses's use_default_colors decides.
+    tty.caps.colours = HasColours();
+    tty.caps.default_colours = tty.caps.colours && (RawCapability("op") != nullptr || RawCapability("oc") != nullptr) &&
+                               tigetflag("initp") <= 0;
     LoadCapabilities(utf8);
     tty.open = true;
-    refresh();  // enters the alternate screen before our own sequences
+    // The program sends every string itself, without padding: the alternate
+    // screen before its own sequences.
+    tty.out += tty.enter;
     tty.out += tty.start;  // sent with the first screen
     tty.shown.redraw = true;
     return true;

@@ -464,14 +464,15 @@ def screen_rows(vcsa):
 class Reference:
     """The same program in tmux (80 x 25, UTF-8): the screens the console must show."""
 
-    def __init__(self, binary):
-        self.socket = 'tervan-console-%d' % os.getpid()
+    def __init__(self, binary, work):
+        # The socket in the work folder, which goes afterwards: tmux leaves it when it ends.
+        self.socket = os.path.join(work, 'tmux')
         self.tmux(['new-session', '-d', '-s', 'ref', '-x', '80', '-y', '25',
                    'env LANG=C.UTF-8 LC_ALL=C.UTF-8 %s; sleep 30' % binary], check=True)
         self.tmux(['set-option', '-s', 'escape-time', '10'])
 
     def tmux(self, args, check=False):
-        return subprocess.run(['tmux', '-L', self.socket, '-f', '/dev/null'] + args, capture_output=True, text=True,
+        return subprocess.run(['tmux', '-S', self.socket, '-f', '/dev/null'] + args, capture_output=True, text=True,
                               check=check, timeout=REPLY_TIMEOUT)
 
     def screen(self, after_keys, marker):
@@ -666,7 +667,7 @@ def run(binary):
     try:
         initramfs = os.path.join(work, 'initramfs.cpio')
         build_initramfs(initramfs, os.path.abspath(binary), busybox, loadkeys, keymap, terminfo)
-        reference = Reference(os.path.abspath(binary))
+        reference = Reference(os.path.abspath(binary), work)
         started = time.time()
         machine = boot(work, qemu, kernel, initramfs)
         print('booted %s under %s in %.1f s' % (os.path.basename(kernel), machine.accelerator, time.time() - started))

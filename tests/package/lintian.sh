@@ -33,7 +33,8 @@ grep -q -- '--lower' "$work/root/usr/share/bash-completion/completions/tervan" |
 
 # Info and pedantic tags are shown, not failed on.
 status=0
-lintian -I --pedantic --fail-on error,warning "$changes" >"$work/lintian" 2>&1 || status=$?
+# Its temporary files in the work folder: lintian leaves some behind.
+TMPDIR=$work lintian -I --pedantic --fail-on error,warning "$changes" >"$work/lintian" 2>&1 || status=$?
 grep -v 'root privileges' "$work/lintian" || true
 [ "$status" -eq 0 ] || fail "lintian reports errors or warnings"
 echo PASS

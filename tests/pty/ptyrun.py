@@ -232,3 +232,21 @@ def run_to_end(binary, env, timeout=TIMEOUT):
         fail("the program did not end by itself within %.0f s (env %r)" % (timeout, env))
     time.sleep(0.05)
     return session, report
+
+
+def refused(binary, env, message):
+    """The program must refuse with exactly this stderr line and touch nothing."""
+    session, report = run_to_end(binary, env)
+    try:
+        if report[:2] != ("exited", 1):
+            fail("%r: ended %r, not with status 1" % (env, report))
+        error = session.stderr()
+        if error != message:
+            fail("%r: stderr %r, expected %r" % (env, error, message))
+        output = session.take_output()
+        if output:
+            fail("%r: the program wrote to the terminal: %r" % (env, output[:200]))
+        if session.modes() != session.before:
+            fail("%r: the terminal modes changed" % (env,))
+    finally:
+        session.close()

@@ -6,7 +6,9 @@
 # terminal and a refused file is left as it was. A new key log is created
 # readable by its owner alone; an existing private one is appended to.
 # Usage: python3 startup.py PATH/TO/tervan
+import atexit
 import os
+import shutil
 import stat
 import subprocess
 import sys
@@ -16,24 +18,6 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ptyrun  # noqa: E402
 
-
-
-def refused(binary, env, message):
-    """The program must refuse with exactly this stderr line and touch nothing."""
-    session, report = ptyrun.run_to_end(binary, env)
-    try:
-        if report[:2] != ("exited", 1):
-            ptyrun.fail("%r: ended %r, not with status 1" % (env, report))
-        error = session.stderr()
-        if error != message:
-            ptyrun.fail("%r: stderr %r, expected %r" % (env, error, message))
-        output = session.take_output()
-        if output:
-            ptyrun.fail("%r: the program wrote to the terminal: %r" % (env, output[:200]))
-        if session.modes() != session.before:
-            ptyrun.fail("%r: the terminal modes changed" % (env,))
-    finally:
-        session.close()
 
 
 def accepted(binary, path):
@@ -51,6 +35,7 @@ def accepted(binary, path):
 def main():
     binary = os.path.abspath(sys.argv[1])
     work = tempfile.mkdtemp()
+    atexit.register(shutil.rmtree, work, True)
     os.umask(0)
 
     def log_message(path, reason):
@@ -58,21 +43,21 @@ def main():
 
     fifo = os.path.join(work, "fifo")
     os.mkfifo(fifo, 0o600)
-    refused(binary, {"TERVAN_KEYLOG": fifo}, log_message(fifo, b"is not a regular file"))
+    ptyrun.refused(binary, {"TERVAN_KEYLOG": fifo}, log_message(fifo, b"is not a regular file"))
 
     target = os.path.join(work, "target")
     with open(target, "w") as f:
         f.write("kept\n")
     link = os.path.join(work, "link")
     os.symlink(target, link)
-    refused(binary, {"TERVAN_KEYLOG": link}, log_message(link, b"is a symbolic link"))
+    ptyrun.refused(binary, {"TERVAN_KEYLOG": link}, log_message(link, b"is a symbolic link"))
     dangling = os.path.join(work, "dangling")
     os.symlink(os.path.join(work, "nowhere"), dangling)
-    refused(binary, {"TERVAN_KEYLOG": dangling}, log_message(dangling, b"is a symbolic link"))
+    ptyrun.refused(binary, {"TERVAN_KEYLOG": dangling}, log_message(dangling, b"is a symbolic link"))
     if os.path.exists(os.path.join(work, "nowhere")):
         ptyrun.fail("a file was created through a dangling symbolic link")
 
-    refused(binary, {"TERVAN_KEYLOG": work}, log_message(work, b"is not a regular file"))
+    ptyrun.refused(binary, {"TERVAN_KEYLOG": work}, log_message(work, b"is not a regular file"))
 
     with open(target) as f:
         if f.read() != "kept\n":
@@ -122,7 +107,7 @@ def main():
         print("note: not root, the other-owner case is left out")
     before = [state(path) for path in untouched]
     for path, reason in cases:
-        refused(binary, {"TERVAN_KEYLOG": path}, log_message(path, reason))
+        ptyrun.refused(binary, {"TERVAN_KEYLOG": path}, log_message(path, reason))
     for path, status in zip(untouched, before):
         if state(path) != status:
             ptyrun.fail("the refused key log %s was changed" % path)
@@ -153,19 +138,19 @@ def main():
         ptyrun.fail("a new key log named relatively is %o, not 600" % stat.S_IMODE(os.stat(relative).st_mode))
 
     # TERM and a key log path from outside, shown with their controls escaped.
-    refused(binary, {"TERM": "\x1b]2;X\x07\nx"}, b'tervan: unknown terminal type "\\e]2;X\\x07\\nx"\n')
-    refused(binary, {"TERM": "caf\u00e9\x9b\\"}, 'tervan: unknown terminal type "caf\u00e9\\xc2\\x9b\\\\"\n'.encode())
+    ptyrun.refused(binary, {"TERM": "\x1b]2;X\x07\nx"}, b'tervan: unknown terminal type "\\e]2;X\\x07\\nx"\n')
+    ptyrun.refused(binary, {"TERM": "caf\u00e9\x9b\\"}, 'tervan: unknown terminal type "caf\u00e9\\xc2\\x9b\\\\"\n'.encode())
     # A hard-copy terminal that terminfo knows: it cannot move the cursor.
     terminfo = os.path.join(work, "terminfo")
     source = os.path.join(work, "tty33.src")
     with open(source, "w") as f:
         f.write("tty33|a hard-copy terminal,\n\thc, os, xon,\n\tcols#72,\n\tbel=^G, cr=\\r, cud1=\\n, ind=\\n,\n")
     subprocess.run(["tic", "-o", terminfo, source], check=True)
-    refused(binary, {"TERM": "tty33", "TERMINFO": terminfo},
+    ptyrun.refused(binary, {"TERM": "tty33", "TERMINFO": terminfo},
             b'tervan: terminal type "tty33" cannot move the cursor\n')
     odd = os.path.join(work, "log\x1b[2J\r")
     os.mkdir(odd)
-    refused(binary, {"TERVAN_KEYLOG": odd},
+    ptyrun.refused(binary, {"TERVAN_KEYLOG": odd},
             log_message(os.path.join(work, "log\\e[2J\\r"), b"is not a regular file"))
     print("PASS: key log refusals and TERM escaping touch no terminal; accepted key logs are private")
 

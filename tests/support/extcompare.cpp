@@ -13,7 +13,7 @@ namespace {
 
 constexpr const char* OPERATION_NAMES[] = {
     "add", "subtract", "multiply", "divide", "negate", "fabs", "compare", "from int32", "from int64",
-    "from uint64", "from double", "to double", "TruncToInt32", "truncate to int64",
+    "from uint64", "from double", "to double", "TruncToInt32", "truncate to int64", "open add", "open multiply", "open compare", "open split",
 };
 static_assert(std::size(OPERATION_NAMES) == EXT_OPERATION_COUNT);
 
@@ -172,6 +172,32 @@ void CheckPair(CHECKER& checker, EXTENDED_BITS a_bits, EXTENDED_BITS b_bits) {
     }
 }
 
+// The software type's values held in their fields, for positive operands
+// in their range: each result in range has the packed operation's bits.
+void CheckOpen(CHECKER& checker, EXTENDED_BITS a_bits, EXTENDED_BITS b_bits) {
+    using soft_extended::POSITIVE;
+    const SOFT_EXTENDED sa = SOFT_EXTENDED::FromBits(a_bits), sb = SOFT_EXTENDED::FromBits(b_bits);
+    if (!soft_extended::OpensInRange(sa)) return;
+    const long double ha = HardwareFromBits(a_bits), hb = HardwareFromBits(b_bits);
+    const POSITIVE a = POSITIVE::Of(sa);
+    if (ha < 0x1p63L) {
+        const soft_extended::SPLIT split = soft_extended::Split(a);
+        const auto whole = static_cast<uint64_t>(ha);
+        const long double rest = ha - static_cast<long double>(whole);
+        const bool same = split.whole == whole && (InRange(split.fraction) ? Same(BitsOf(rest), BitsOf(split.fraction.Packed()))
+                                                                           : rest == 0);
+        checker.Count(EXT_OPEN_SPLIT, same, Shown(a_bits) + " whole " + std::to_string(whole) + " software " + std::to_string(split.whole));
+    }
+    if (!soft_extended::OpensInRange(sb)) return;
+    const POSITIVE b = POSITIVE::Of(sb);
+    const POSITIVE sum = a + b, product = a * b;
+    if (InRange(sum)) checker.Binary(EXT_OPEN_ADD, a_bits, b_bits, ha + hb, sum.Packed());
+    if (InRange(product)) checker.Binary(EXT_OPEN_MULTIPLY, a_bits, b_bits, ha * hb, product.Packed());
+    const int hc = (ha < hb) | (ha == hb) << 1, sc = (a < b) | (a == b) << 1;
+    checker.Count(EXT_OPEN_COMPARE, hc == sc,
+                  Shown(a_bits) + " " + Shown(b_bits) + " hardware " + std::to_string(hc) + " software " + std::to_string(sc));
+}
+
 // An integer of random length and sign.
 uint64_t AnyInteger(RANDOM& random) {
     const uint64_t bits = random();
@@ -214,8 +240,10 @@ EXT_REPORT CompareWithHardware(uint64_t seed, uint64_t rounds) {
         const EXTENDED_BITS b = PartnerOperand(random, a);
         if (random() % 2 == 0) {
             CheckPair(checker, a, b);
+            CheckOpen(checker, a, b);
         } else {
             CheckPair(checker, b, a);
+            CheckOpen(checker, b, a);
         }
         CheckConversions(checker, random);
     }

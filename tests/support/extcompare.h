@@ -22,6 +22,10 @@ enum EXT_OPERATION {
     EXT_TO_DOUBLE,
     EXT_TRUNC_INT32,  // TruncToInt32, the integer indefinite included
     EXT_TRUNC_INT64,  // truncation of values below 2^63 in magnitude
+    EXT_OPEN_ADD,     // soft_extended::POSITIVE's operations, on positive values in its range
+    EXT_OPEN_MULTIPLY,
+    EXT_OPEN_COMPARE,  // < and == together
+    EXT_OPEN_SPLIT,    // the whole part and the rest, of values below 2^63
     EXT_OPERATION_COUNT
 };
 

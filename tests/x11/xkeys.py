@@ -171,7 +171,8 @@ def multiplexer_wrapper(work, wrapper, multiplexer):
         conf = os.path.join(work, 'tmux.conf')
         with open(conf, 'w') as out:
             out.write('set -sg escape-time 10\nset -g status off\n')
-        return 'exec tmux -L tervan-x11-%d -f %s new-session "sh %s"' % (os.getpid(), conf, script)
+        # The socket in the work folder, which goes afterwards: tmux leaves it when it ends.
+        return 'exec tmux -S %s -f %s new-session "sh %s"' % (os.path.join(work, 'tmux'), conf, script)
     conf = os.path.join(work, 'screenrc')
     with open(conf, 'w') as out:
         out.write('maptimeout 10\nstartup_message off\nvbell off\n')
