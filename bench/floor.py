@@ -7,8 +7,9 @@ every figure the best of --repeat runs:
     screen in an 80x25 pseudo-terminal (the median of bench/throughput.py's
     alternating starts), against a bare curses program built here
     (initscr, one character, refresh, then it waits for a key before
-    endwin, as tervan waits on its first screen); and the on-CPU time of
-    both up to that screen;
+    endwin, as tervan waits on its first screen), in C and in C++ with the
+    shared C++ run-time libraries tervan loads; and the on-CPU time of
+    each up to that screen;
   - the key burst: 100,000 digit and Backspace keys written to the
     terminal as fast as it takes them, pasted as typed (no bracketed paste
     markers, so each is a key), and tervan's on-CPU nanoseconds per key;
@@ -120,12 +121,17 @@ class Figures:
 
 
 def build_bare_curses(work):
-    """The bare curses program, compiled into work; its path."""
-    source, binary = os.path.join(work, "bare.c"), os.path.join(work, "bare-curses")
+    """The bare curses program compiled into work twice: in C, and in C++
+    with the C++ run-time libraries that tervan loads (libstdc++, libm,
+    libgcc_s), to show what loading them costs. Their paths."""
+    source = os.path.join(work, "bare.c")
     with open(source, "w") as f:
         f.write(BARE_CURSES)
-    subprocess.run([os.environ.get("CC", "cc"), "-O2", "-o", binary, source, "-lncursesw"], check=True)
-    return binary
+    plain, cxx = os.path.join(work, "bare-curses"), os.path.join(work, "bare-curses-c++")
+    subprocess.run([os.environ.get("CC", "cc"), "-O2", "-o", plain, source, "-lncursesw"], check=True)
+    subprocess.run([os.environ.get("CXX", "c++"), "-O2", "-x", "c++", "-o", cxx, source, "-lncursesw",
+                    "-Wl,--no-as-needed", "-lstdc++", "-lm", "-lgcc_s"], check=True)
+    return plain, cxx
 
 
 def start_up_cpu_ms(argv):
@@ -138,17 +144,19 @@ def start_up_cpu_ms(argv):
 
 
 def start_up_part(args, work, figures):
-    """Start-up of tervan and of the bare curses program, the starts taking turns."""
-    programs = ([args.tervan], [build_bare_curses(work)])
+    """Start-up of tervan and of the bare curses programs, the starts taking turns."""
+    programs = [[args.tervan]] + [[path] for path in build_bare_curses(work)]
     wall = cpu = None
     for _ in range(args.repeat):
         medians = throughput.start_up(programs)
         wall = medians if wall is None else [min(a, b) for a, b in zip(wall, medians)]
         times = [sorted(start_up_cpu_ms(argv) for _ in range(5))[2] for argv in programs]
         cpu = times if cpu is None else [min(a, b) for a, b in zip(cpu, times)]
-    mine, bare = wall[0] * 1000, wall[1] * 1000
+    mine, bare, bare_cxx = (seconds * 1000 for seconds in wall)
     figures.add("start-up to first screen (ms)", mine, "bare curses", bare, mine / bare, "at most 1.2x")
+    figures.add("start-up to first screen (ms)", mine, "bare curses, C++ libs", bare_cxx, mine / bare_cxx, "")
     figures.add("start-up on-CPU (ms)", cpu[0], "bare curses", cpu[1], cpu[0] / cpu[1], "")
+    figures.add("start-up on-CPU (ms)", cpu[0], "bare curses, C++ libs", cpu[2], cpu[0] / cpu[2], "")
 
 
 def burst_part(args, work, figures):

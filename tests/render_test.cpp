@@ -14,9 +14,7 @@ namespace {
 // bright ones, erase to end of line, colours kept by erasing.
 RENDER_CAPS XtermCaps() {
     RENDER_CAPS caps;
-    for (int y = 0; y < SCREEN_ROWS; ++y) {
-        for (int x = 0; x < SCREEN_COLS; ++x) caps.cup[y][x] = "\x1b[" + std::to_string(y + 1) + ";" + std::to_string(x + 1) + "H";
-    }
+    caps.ansi_cup = true;
     for (int c = 0; c < TERMINAL_COLOURS; ++c) {
         caps.setaf[c] = c < 8 ? "\x1b[3" + std::to_string(c) + "m" : "\x1b[9" + std::to_string(c - 8) + "m";
         caps.setab[c] = c < 8 ? "\x1b[4" + std::to_string(c) + "m" : "\x1b[10" + std::to_string(c - 8) + "m";
@@ -85,10 +83,21 @@ struct CHANGE_CASE {
 
 void NoCapsChange(RENDER_CAPS&) {}
 
+// A terminal whose cursor addresses are not ANSI's: VT52's ESC Y row column,
+// each offset by 31.
+void Vt52Addresses(RENDER_CAPS& caps) {
+    caps.ansi_cup = false;
+    for (int y = 1; y <= SCREEN_ROWS; ++y) {
+        for (int x = 1; x <= SCREEN_COLS; ++x) caps.cup.push_back({'\x1b', 'Y', static_cast<char>(31 + y), static_cast<char>(31 + x)});
+    }
+}
+
 TEST(Render, ChangesOnAShownScreenTakeTheShortestBytes) {
     const CHANGE_CASE cases[] = {
         {"one cell, then the cursor back home", [](TEXT_SCREEN& m) { Put(m, 10, 5, "7"); }, NoCapsChange,
          "\x1b[5;10H7\x1b[1;1H"},
+        {"the terminal's own addresses where they are not ANSI's", [](TEXT_SCREEN& m) { Put(m, 10, 5, "7"); },
+         Vt52Addresses, "\x1bY$)7\x1bY  "},
         {"a code page character in UTF-8", [](TEXT_SCREEN& m) { Put(m, 1, 1, "\xC4\xFB"); }, NoCapsChange,
          "\xE2\x94\x80\xE2\x88\x9A\r"},
         {"and in ASCII", [](TEXT_SCREEN& m) { Put(m, 1, 1, "\xC4\xFB"); }, [](RENDER_CAPS& c) { c.utf8 = false; },

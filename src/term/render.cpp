@@ -3,6 +3,8 @@
 #include "term/render.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 
 #include "platform/keyboard.h"
 #include "term/cp437.h"
@@ -70,14 +72,26 @@ void SetPen(UPDATE& u, const PEN& pen) {
     s.pen_known = true;
 }
 
+void AppendDecimal(std::string& out, int value) {
+    std::array<char, 12> digits;
+    const std::to_chars_result end = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+    out.append(digits.data(), end.ptr);
+}
+
 // Move the cursor, by a carriage return (and a line feed) where that will do.
 void MoveTo(UPDATE& u, int x, int y) {
     SHOWN& s = u.shown;
     if (s.cursor_x == x && s.cursor_y == y) return;
     if (x == 1 && u.caps.short_moves && s.cursor_y > 0 && (y == s.cursor_y || y == s.cursor_y + 1)) {
         u.out += y == s.cursor_y ? "\r" : "\r\n";
+    } else if (u.caps.ansi_cup) {
+        u.out += "\x1b[";
+        AppendDecimal(u.out, y);
+        u.out += ';';
+        AppendDecimal(u.out, x);
+        u.out += 'H';
     } else {
-        u.out += u.caps.cup[static_cast<size_t>(y - 1)][static_cast<size_t>(x - 1)];
+        u.out += u.caps.cup[static_cast<size_t>((y - 1) * SCREEN_COLS + (x - 1))];
     }
     s.cursor_x = x;
     s.cursor_y = y;

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/console.h"
 
@@ -16,7 +17,10 @@ constexpr int TERMINAL_COLOURS = 16;
 // The terminal's strings, expanded and padded beforehand (terminfo's, or a
 // test's), and what it can do. An empty string: the terminal has none.
 struct RENDER_CAPS {
-    std::array<std::array<std::string, SCREEN_COLS>, SCREEN_ROWS> cup;  // [row - 1][column - 1]
+    // The cursor addresses: ANSI's (ESC [ row ; column H), which the renderer
+    // writes itself, or else the terminal's own, for every cell row by row.
+    bool ansi_cup = false;
+    std::vector<std::string> cup;  // [(row - 1) * SCREEN_COLS + column - 1], where not ansi_cup
     std::array<std::string, TERMINAL_COLOURS> setaf;
     std::array<std::string, TERMINAL_COLOURS> setab;
     std::string sgr0;
