@@ -9,6 +9,11 @@
 
 constexpr int64_t NO_DEADLINE = -1;
 
+// Where a copy went: into tmux's buffer, into the clipboard through a
+// program that serves it, only to the terminal (OSC 52, which it may
+// ignore), or nowhere (a terminal that keeps no clipboard).
+enum COPIED : int16_t { COPIED_TO_TMUX, COPIED_TO_CLIPBOARD, SENT_TO_TERMINAL, NO_CLIPBOARD };
+
 class Backend {
 public:
     virtual ~Backend() = default;
@@ -36,8 +41,8 @@ public:
     virtual void Delay(int ms) = 0;
     virtual void NoSound() = 0;
     // Put text on the system clipboard, where the device has one it can
-    // reach; elsewhere nothing happens.
-    virtual void CopyToClipboard(std::string_view) {}
+    // reach, and say where it went; elsewhere nothing happens.
+    virtual COPIED CopyToClipboard(std::string_view) { return NO_CLIPBOARD; }
     // Monotonic milliseconds from an arbitrary start.
     virtual int64_t NowMs() = 0;
     // Whether input has ended: WaitKey then gives an empty key. A terminal

@@ -473,8 +473,15 @@ public:
         }
     }
     void NoSound() override {}
-    // Sent with the next update, in its one write.
-    void CopyToClipboard(std::string_view text) override { tty.out += ClipboardSequence(text); }
+    // A program copies where one serves this environment; OSC 52 goes too,
+    // with the next update in its one write, except to the Linux console,
+    // which keeps no clipboard.
+    COPIED CopyToClipboard(std::string_view text) override {
+        const COPIED copied = CopyWithProgram(text);
+        if (tty.linux_console) return copied;
+        tty.out += ClipboardSequence(text);
+        return copied == NO_CLIPBOARD ? SENT_TO_TERMINAL : copied;
+    }
     int64_t NowMs() override { return MonotonicMs(); }
     bool InputEnded() override { return InputGone(); }
 };

@@ -37,6 +37,7 @@ public:
     int64_t shown_ms = 0;     // the clock at the last update
     bool input_ended = false; // a wait found the script used up
     std::string clipboard;    // the clipboard sequences a terminal would have been sent
+    COPIED copied = SENT_TO_TERMINAL;  // where each copy goes
 
     bool WaitKey(TYPED_KEY& key, int64_t deadline_ms) override;
     bool PollKey(TYPED_KEY& key) override;
@@ -50,7 +51,10 @@ public:
         clock_ms += ms;
     }
     void NoSound() override {}
-    void CopyToClipboard(std::string_view text) override { clipboard += ClipboardSequence(text); }
+    COPIED CopyToClipboard(std::string_view text) override {
+        clipboard += ClipboardSequence(text);
+        return copied;
+    }
     int64_t NowMs() override { return clock_ms; }
     void AdvanceClock(int64_t ms) { clock_ms += ms; }
     bool InputEnded() override { return input_ended; }
