@@ -17,15 +17,19 @@ TEST_PACKAGES="$RUN_PACKAGES build-essential libgtest-dev libbenchmark-dev libmp
  strace gdb dpkg-dev debhelper bash-completion lintian"
 
 # ./test --all adds the rest of the matrix: the X terminals on a virtual
-# display, the Linux console in QEMU with Debian's kernel, the arm64 cross
-# build (cross compiler, arm64 libraries through multiarch) and qemu-user
-# that runs its tests, the fresh machine (debootstrap), the reproducibility
-# check (faketime, diffoscope) and autopkgtest.
+# display, the Linux console in QEMU with Debian's kernel, the cross builds
+# for every release architecture (Debian's cross compilers, which bring the
+# target's C and C++ libraries, GoogleTest's sources, the locale sources
+# for a C.UTF-8 in the target's byte order, and qemu-user that runs their
+# tests: no dpkg architecture is added), the fresh machine
+# (debootstrap), the reproducibility check (faketime, diffoscope) and
+# autopkgtest.
 ALL_PACKAGES="$TEST_PACKAGES xvfb xdotool x11-utils x11-apps xclip netpbm fonts-dejavu-core
  xterm kitty rxvt-unicode xfce4-terminal konsole alacritty stterm mlterm
  qemu-system-x86 linux-image-amd64 busybox-static kbd console-setup debootstrap
  faketime diffoscope-minimal autopkgtest
- g++-aarch64-linux-gnu qemu-user libncurses-dev:arm64 libgtest-dev:arm64"
+ googletest locales qemu-user g++-aarch64-linux-gnu g++-arm-linux-gnueabi g++-arm-linux-gnueabihf g++-i686-linux-gnu
+ g++-powerpc64le-linux-gnu g++-riscv64-linux-gnu g++-s390x-linux-gnu"
 
 # Packages of the lists above that not every release has: Debian 13 has no
 # mlterm (its test skips there).
@@ -60,10 +64,6 @@ install_missing() {
     log=$(mktemp)
     lock_waited=""
     lock_deadline=$(($(date +%s) + 600))
-    # Packages of another architecture come through Debian multiarch.
-    case "$missing" in
-    *:arm64*) dpkg --print-foreign-architectures | grep -qx arm64 || apt_step "$log" $sudo dpkg --add-architecture arm64 ;;
-    esac
     apt_step "$log" $sudo env DEBIAN_FRONTEND=noninteractive apt-get update
     missing="$missing$(in_release $optional)"
     # shellcheck disable=SC2086

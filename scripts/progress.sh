@@ -7,11 +7,11 @@
 PROGRESS_STARTED=$(date +%s)
 PROGRESS_EVERY=10
 
+# minutes SECONDS: as M:SS.
+minutes() { printf '%d:%02d' $(($1 / 60)) $(($1 % 60)); }
+
 # elapsed: the time since the command started, as M:SS.
-elapsed() {
-    elapsed_seconds=$(($(date +%s) - PROGRESS_STARTED))
-    printf '%d:%02d' $((elapsed_seconds / 60)) $((elapsed_seconds % 60))
-}
+elapsed() { minutes $(($(date +%s) - PROGRESS_STARTED)); }
 
 # phase TEXT...: what starts now, on standard error.
 phase() { echo "[$(elapsed)] $*" >&2; }
@@ -62,11 +62,13 @@ failed() {
 # shown as they come and kept in LOG; when it has printed nothing for
 # PROGRESS_EVERY seconds (ctest prints a test when it starts and when it
 # ends), a line with the tests done of all and those running longer than
-# that, with their time. Returns ctest's exit status.
+# that, with their time. Returns ctest's exit status. The lines are read by
+# the shell, which reads a pipe as it comes (awk may wait for a block).
 run_tests() {
     tests_log=$1
     shift
     tests_total=$(ctest -N "$@" | sed -n 's/^Total Tests: //p')
+    : >"$tests_log"
     {
         while sleep 2 </dev/null >/dev/null 2>&1; do echo "tervan-progress-tick $(date +%s)"; done &
         tests_ticker=$!
@@ -74,30 +76,44 @@ run_tests() {
         ctest "$@" 2>&1 || tests_status=$?
         kill "$tests_ticker" 2>/dev/null || true
         echo "tervan-progress-end $tests_status"
-    } | awk -v logfile="$tests_log" -v total="${tests_total:-?}" -v every="$PROGRESS_EVERY" \
-        -v started="$PROGRESS_STARTED" -v now="$(date +%s)" '
-        function clock(seconds) { return sprintf("%d:%02d", int(seconds / 60), seconds % 60) }
-        BEGIN { printf "" > logfile; quiet_since = now }
-        $1 == "tervan-progress-tick" {
-            now = $2
-            if (now - quiet_since < every) next
-            line = sprintf("[%s]   tests: %d of %s done", clock(now - started), done, total)
-            long = ""
-            for (name in start)
-                if (now - start[name] >= every) long = long sprintf(", %s %s", name, clock(now - start[name]))
-            if (long != "") line = line "; still running:" substr(long, 2)
-            print line > "/dev/stderr"
-            quiet_since = now
-            next
-        }
-        $1 == "tervan-progress-end" { close(logfile); exit $2 }
-        {
-            print
-            print > logfile
-            fflush()
-            quiet_since = now
-        }
-        $1 == "Start" && $2 ~ /^[0-9]+:$/ { start[$3] = now }
-        $1 ~ /^[0-9]+\/[0-9]+$/ && $2 == "Test" && $3 ~ /^#[0-9]+:$/ { done++; delete start[$4] }
-    '
+    } | {
+        set -f
+        now=$(date +%s)
+        quiet_since=$now
+        tests_done=0
+        running=""
+        while IFS= read -r line; do
+            case $line in
+            "tervan-progress-end "*) exit "${line#tervan-progress-end }" ;;
+            "tervan-progress-tick "*)
+                now=${line#tervan-progress-tick }
+                [ $((now - quiet_since)) -ge "$PROGRESS_EVERY" ] || continue
+                long=""
+                for entry in $running; do
+                    [ $((now - ${entry%%:*})) -lt "$PROGRESS_EVERY" ] ||
+                        long="$long, ${entry#*:} $(minutes $((now - ${entry%%:*})))"
+                done
+                echo "[$(elapsed)]   tests: $tests_done of ${tests_total:-?} done${long:+; still running:${long#,}}" >&2
+                quiet_since=$now
+                continue
+                ;;
+            esac
+            printf '%s\n' "$line"
+            printf '%s\n' "$line" >>"$tests_log"
+            quiet_since=$now
+            # "Start 12: name" when a test starts, "3/40 Test #12: name ..." when it ends.
+            set -- $line
+            if [ "${1:-}" = Start ]; then
+                running="$running $now:$3"
+            elif [ "${2:-}" = Test ] && [ "${1#*/}" != "$1" ]; then
+                tests_done=$((tests_done + 1))
+                kept=""
+                for entry in $running; do
+                    [ "${entry#*:}" = "$4" ] || kept="$kept $entry"
+                done
+                running=$kept
+            fi
+        done
+        exit 1
+    }
 }

@@ -1,6 +1,11 @@
 // The command line: the options and the usage and help texts.
 #include "options.h"
 
+#include <getopt.h>
+
+#include <algorithm>
+#include <array>
+#include <string_view>
 #include <utility>
 
 #include "text.h"
@@ -20,11 +25,22 @@ const char* const HELP =
     "Alt-F10 quits (or Esc F10, Esc Esc 0).\n"
     "\n"
     "  -e, --eval EXPR  print the result of EXPR as the result line shows it (also\n"
-    "                   --eval=EXPR); -e - reads one expression per line from\n"
-    "                   standard input\n"
+    "                   -eEXPR, --eval=EXPR); -e - reads one expression per line\n"
+    "                   from standard input\n"
     "  --lower          print letter digits in lower case\n"
     "  -h, --help       print this help\n"
     "  --version        print the version\n"
+    "Long options may be abbreviated (--ev); -- ends the options.\n"
+    "\n"
+    "In the calculator Alt-F10 quits wherever it waits: the help, every prompt, a\n"
+    "long calculation. Esc leaves the help and a prompt with nothing changed; Esc\n"
+    "then a digit is a function key (Esc 1 help, Esc Esc 0 quits), shown on the\n"
+    "bottom line while it waits. The screen does one operation at a time:\n"
+    "1+2*3= typed there shows 26, where -e reads whole expressions (7). ctrl-F3\n"
+    "copies the result and calculates again, at any typing speed. Ctrl-Y copies\n"
+    "the current line's number: into tmux's buffer, the clipboard (wl-copy, xclip,\n"
+    "xsel) or to the terminal (OSC 52), and says which. Inside tmux set\n"
+    "escape-time low (set -sg escape-time 10): within it Esc and a key are Alt.\n"
     "\n"
     "EXPR is a calculation, optionally followed by = @R [@R ...]:\n"
     "  numbers   DIGITS[.DIGITS][@BASE], the base from 2 to 36 (default 10), or\n"
@@ -65,31 +81,58 @@ OPTIONS UsageError(std::string error) {
     return options;
 }
 
+// getopt_long's codes of the long options without a short form.
+enum LONG_ONLY : int { OPTION_VERSION = 256, OPTION_LOWER };
+
+constexpr std::array<option, 5> LONG_OPTIONS = {{
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, OPTION_VERSION},
+    {"lower", no_argument, nullptr, OPTION_LOWER},
+    {"eval", required_argument, nullptr, 'e'},
+    {nullptr, 0, nullptr, 0},
+}};
+
+// The option that getopt_long refused in the argument arg, as it was
+// typed: a long one whole, a short one alone.
+std::string RefusedOption(std::string_view arg) {
+    if (arg.starts_with("--")) return std::string(arg);
+    return std::string("-") + static_cast<char>(optopt);
+}
+
 }  // namespace
 
+// GNU getopt_long: short options may be grouped, "-e1+1" and "--eval=1+1"
+// carry their argument, long options may be abbreviated, "--" ends the
+// options; it stops at the first argument that is not an option.
 OPTIONS ParseOptions(int argc, const char* const* argv) {
     OPTIONS options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "-h" || arg == "--help") {
+    char* const* args = const_cast<char* const*>(argv);  // getopt_long changes none of them here ("+")
+    optind = 0;  // a fresh scan each call
+    opterr = 0;
+    for (;;) {
+        const int at = std::max(optind, 1);  // the argument getopt_long reads now
+        const int code = getopt_long(argc, args, "+:he:", LONG_OPTIONS.data(), nullptr);
+        if (code == -1) break;
+        switch (code) {
+        case 'h':
             options.action = SHOW_HELP;
             return options;
-        }
-        if (arg == "--version") {
+        case OPTION_VERSION:
             options.action = SHOW_VERSION;
             return options;
-        }
-        if (arg == "--lower") {
+        case OPTION_LOWER:
             options.lower = true;
-        } else if (arg == "-e" || arg == "--eval") {
-            if (i + 1 == argc) return UsageError("option '" + std::string(arg) + "' needs an expression");
-            options.expressions.emplace_back(argv[++i]);
-        } else if (arg.starts_with("--eval=")) {
-            options.expressions.emplace_back(arg.substr(7));
-        } else {
-            return UsageError("unknown option '" + EscapeControls(arg) + "'");
+            break;
+        case 'e':
+            options.expressions.emplace_back(optarg);
+            break;
+        case ':':
+            return UsageError("option '" + EscapeControls(RefusedOption(argv[at])) + "' needs an expression");
+        default:
+            return UsageError("unknown option '" + EscapeControls(RefusedOption(argv[at])) + "'");
         }
     }
+    if (optind < argc) return UsageError("unknown option '" + EscapeControls(argv[optind]) + "'");
     if (!options.expressions.empty()) {
         options.action = EVALUATE;
     } else if (options.lower) {

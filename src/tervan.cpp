@@ -36,9 +36,8 @@ bool IsDigitKey(uint8_t b) {
 
 char EqualSignStatus(const CALC_STATE& state) { return HasFlag(state, OP_1, EQUAL_SIGN_DISPLAY) ? 1 : 0; }
 
-// Escs typed just before the current key in the main loop, where Esc has no
-// command of its own (see escprefix.h).
-ESC_PREFIX esc;
+// The message row says that the Esc prefix waits.
+bool esc_message_shown = false;
 
 }  // namespace
 
@@ -99,7 +98,7 @@ HANDLER ScanHandler(int16_t aux_byte) {
 }
 
 void StartUp(CALC_STATE& state) {
-    esc = ESC_PREFIX{};
+    esc_message_shown = false;
     InitState(state);
     DrawScreen(state.operation, EqualSignStatus(state));
     SetFlag(state, OP_1, OVERWRITE);
@@ -123,15 +122,37 @@ void Dispatch(CALC_STATE& state, const TYPED_KEY& typed) {
     if (handler != nullptr) handler(state);
 }
 
+// The next key; while the Esc prefix waits, no longer than its second, at
+// the end of which it is over and its message goes: false.
+bool NextKey(TYPED_KEY& typed) {
+    const ESC_PREFIX* waiting = WaitingEscPrefix();
+    if (waiting == nullptr) {
+        typed = ReadKey();
+        return true;
+    }
+    if (ReadKeyBefore(EscPrefixEndMs(*waiting), typed)) return true;
+    EndEscPrefix();
+    if (esc_message_shown) ClearMessage();
+    esc_message_shown = false;
+    return false;
+}
+
 }  // namespace
 
+// Escs with a job of their own (leaving the help or a prompt, cancelling a
+// calculation) start the prefix too: its message shows where the message
+// row is left blank ("Calculation cancelled" stays).
 void HandleKey(CALC_STATE& state) {
-    const TYPED_KEY typed = ReadKey();
-    if (InputEnded()) return;
+    TYPED_KEY typed{};
+    if (!NextKey(typed) || InputEnded()) return;
     ClearMessage();
-    PREFIXED prefixed = ApplyEscPrefix(esc, typed.key, CurrentBackend().NowMs());
-    if (prefixed.taken) return;
-    Dispatch(state, TYPED_KEY{prefixed.key, typed.paste});
+    esc_message_shown = false;
+    PREFIXED prefixed = ApplyMainEscPrefix(typed);
+    if (!prefixed.taken) Dispatch(state, TYPED_KEY{prefixed.key, typed.paste});
+    const ESC_PREFIX* waiting = WaitingEscPrefix();
+    if (waiting == nullptr || !MessageRowBlank()) return;
+    ShowMessage(EscPrefixMessage(*waiting));
+    esc_message_shown = true;
 }
 
 void MainLoop(CALC_STATE& state, const LOOP_HOOK& after_refresh) {

@@ -70,7 +70,8 @@ const std::vector<REPLAY_ROW> REPLAY_ROWS = {
      {.integ = {56, 0, 0}}},
 
     // The Linux console (TERM linux) with Debian's console-setup keymap.
-    {"linux", FAMILY_LINUX, "F1 Esc F8", {"\x1b[[A", "\x1b", "\x1b[19~"}, {.base = {16, 10, 10}}},
+    // The Esc that leaves the help starts the Esc prefix: F7 then is Alt-F7.
+    {"linux", FAMILY_LINUX, "F1 Esc F7", {"\x1b[[A", "\x1b", "\x1b[18~"}, {.base = {11, 11, 11}}},
     {"linux", FAMILY_LINUX, "F5 1 6 Enter", {"\x1b[[E", "1", "6", "\r"}, {.base = {16, 10, 10}}},
     {"linux", FAMILY_LINUX, "Shift+F2 (F14)", {"\x1b[26~"}, {.base = {2, 2, 2}}},
     {"linux", FAMILY_LINUX, "Shift+F7 (F19)", {"\x1b[33~"}, {.base = {16, 16, 16}}},
@@ -99,7 +100,20 @@ const std::vector<REPLAY_ROW> REPLAY_ROWS = {
     {"st", FAMILY_ST, "1 2 3 Home Delete", {"1", "2", "3", "\x1b[H", "\x1b[P"}, {.integ = {23, 0, 0}}},
     // Its Ctrl+Delete is an X10 mouse report's start elsewhere: nothing after it is lost.
     {"st", FAMILY_ST, "1 2 Ctrl+Delete 3", {"1", "2", "\x1b[M", "3"}, {.integ = {123, 0, 0}}},
-    {"st", FAMILY_ST, "F1 (xterm's form) Esc F8", {"\x1bOP", "\x1b", "\x1b[19~"}, {.base = {16, 10, 10}}},
+    {"st", FAMILY_ST, "F1 (xterm's form) Esc F7", {"\x1bOP", "\x1b", "\x1b[18~"}, {.base = {11, 11, 11}}},
+
+    // Esc, then Esc and a key together (a fast typist, tmux passing keys on
+    // together) is Esc Esc and the key, however the bytes are split; a key
+    // with the terminal's own Alt modifier stays itself.
+    {"tmux", FAMILY_MULTIPLEXER, "Esc Esc 0 in one write", {"\x1b\x1b" "0"}, {.quit = true}},
+    {"tmux", FAMILY_MULTIPLEXER, "Esc Esc 0, the last two together", {"\x1b", "\x1b" "0"}, {.quit = true}},
+    {"tmux", FAMILY_MULTIPLEXER, "Esc Esc 0, the first two together", {"\x1b\x1b", "0"}, {.quit = true}},
+    {"tmux", FAMILY_MULTIPLEXER, "Esc Esc 7 in one write: Alt-F7", {"\x1b\x1b" "7"}, {.base = {11, 11, 11}}},
+    {"tmux", FAMILY_MULTIPLEXER, "Esc Esc Esc 7 in one write: Ctrl-F7", {"\x1b\x1b\x1b" "7"}, {.base = {11, 10, 10}}},
+    {"tmux", FAMILY_MULTIPLEXER, "Esc Esc F7 in one write: Ctrl-F7", {"\x1b\x1b\x1b[18~"}, {.base = {11, 10, 10}}},
+    {"tmux", FAMILY_MULTIPLEXER, "Esc Esc F10 in one write: Ctrl-F10", {"\x1b\x1b\x1b[21~"}, {}},
+    {"tmux", FAMILY_MULTIPLEXER, "Esc Esc s 7 in one write", {"\x1b\x1bs7"}, {.base = {9, 9, 9}}},
+    {"tmux", FAMILY_MULTIPLEXER, "Esc then Alt-F10", {"\x1b", "\x1b[21;3~"}, {.quit = true}},
 
     // alacritty (TERM alacritty): its keypad Enter sends LF.
     {"alacritty", FAMILY_XTERM, "2 + 3 keypad-Enter", {"2", "+", "3", "\n"},
@@ -147,9 +161,9 @@ std::vector<FKEY_STRING> KernelKeymap() {
 
 // Decode the writes as the terminal backend does, each one after the escape
 // timeout: every write must give keys and leave nothing open.
-std::vector<PC_KEY> DecodeWrites(const REPLAY_ROW& row, std::string& problem) {
+std::vector<TYPED_KEY> DecodeWrites(const REPLAY_ROW& row, std::string& problem) {
     const std::vector<std::string_view>& writes = row.writes;
-    std::vector<PC_KEY> keys;
+    std::vector<TYPED_KEY> keys;
     const std::vector<FKEY_STRING> keymap = row.kernel_keymap ? KernelKeymap() : std::vector<FKEY_STRING>{};
     DECODER_PROFILE profile{row.utf8, row.family, keymap};
     KEY_DECODER decoder;
@@ -163,7 +177,7 @@ std::vector<PC_KEY> DecodeWrites(const REPLAY_ROW& row, std::string& problem) {
                 problem = "no key from " + Shown(write);
                 return keys;
             }
-            keys.push_back(d.key);
+            keys.push_back(TYPED_KEY{d.key, {}, d.after_esc});
         }
     }
     return keys;
@@ -174,7 +188,10 @@ TEST(ByteReplay, MeasuredTerminalBytesHaveTheirKeysEffects) {
         SCOPED_TRACE(std::string(row.terminal) + ": " + row.keys);
         Harness h;
         std::string problem;
-        for (const PC_KEY& key : DecodeWrites(row, problem)) h.Press(key);
+        for (const TYPED_KEY& typed : DecodeWrites(row, problem)) {
+            if (typed.after_esc) h.backend.after_esc[static_cast<int>(h.backend.keys.size())] = *typed.after_esc;
+            h.Press(typed.key);
+        }
         EXPECT_EQ(problem, "");
         h.Run();
         const EFFECT& want = row.effect;

@@ -27,7 +27,7 @@ public:
     int polls = 0;
     uint8_t equal_with_notice = 0;  // the "=" cell when the notice was first shown
 
-    TYPED_KEY WaitKey() override { return inner_.WaitKey(); }
+    bool WaitKey(TYPED_KEY& key, int64_t deadline_ms) override { return inner_.WaitKey(key, deadline_ms); }
     bool KeyWaiting() override { return inner_.KeyWaiting(); }
     bool TooSmall() override { return inner_.TooSmall(); }
     bool PollKey(TYPED_KEY& key) override {
@@ -109,6 +109,30 @@ TEST_F(Cancel, EscDuringALongPowerStopsItAndLeavesTheLines) {
 TEST_F(Cancel, CtrlCDoesTheSame) {
     CalculateWhileTyping(WORST_POWER, "\x03", true);
     ExpectCancelled();
+}
+
+// Alt-F10 once the notice shows cancels and ends the program at once; the
+// cancelling Esc starts the Esc prefix, so Esc F10 and Esc Esc 0 quit too.
+TEST_F(Cancel, AltF10CancelsAndEnds) {
+    h.Type(WORST_POWER).Press(Ext(aF10, SHIFT_ALT)).Type("7");
+    RunAllTyped(2);
+    ExpectCancelled();
+    EXPECT_TRUE(InputEnded()) << "the program ends";
+    EXPECT_EQ(h.backend.keys.size(), 1u) << "nothing is read after it";
+}
+
+TEST_F(Cancel, EscF10CancelsAndQuits) {
+    h.Type(WORST_POWER).Press({Key(27), Ext(F10)});
+    RunAllTyped(2);
+    EXPECT_EQ(h.state.integ[RES], 0) << "cancelled";
+    EXPECT_TRUE(h.Quit());
+}
+
+TEST_F(Cancel, EscEscZeroCancelsAndQuits) {
+    h.Type(WORST_POWER).Press({Key(27), Key(27), Key('0')});
+    RunAllTyped(3);
+    EXPECT_EQ(h.state.integ[RES], 0) << "cancelled";
+    EXPECT_TRUE(h.Quit());
 }
 
 TEST_F(Cancel, OtherKeysTypedMeanwhileRunAfterwardsInOrderAndTheEscIsTaken) {

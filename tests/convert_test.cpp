@@ -18,7 +18,6 @@
 namespace {
 
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
-__extension__ typedef unsigned __int128 u128;  // exact fraction arithmetic
 constexpr EXTENDED kBelowOne = 1.0_ext - 0x1p-64_ext;  // largest extended value below 1
 
 // A digit buffer holding text, every other byte set to filler.
@@ -413,22 +412,23 @@ TEST(FromFracDecimalTest, WholeUnitCarriesInEveryBase) {
 // near a digit boundary (where the divisor bias or rounding may decide): the
 // eleven digits equal the truncated digits of the exact value.
 TEST(FromFracDecimalTest, DigitsOfExactBinaryFractions) {
-    const u128 unit = u128{1} << 64;
     std::mt19937_64 rng(5);
     for (int base = 2; base <= 36; ++base) {
         int checked = 0;
         for (int tries = 0; tries < 100000 && checked < 300; ++tries) {
             const uint64_t m = rng() >> (rng() % 40);  // small fractions too
             std::string expected;
-            u128 rest = m;
+            uint64_t rest = m;  // the fraction still to write, in units of 2^-64
             bool clear = true;
             EXTENDED power = base;  // base^(position + 1)
             for (int out = 0; out < 11; ++out, power *= base) {
-                rest *= static_cast<unsigned>(base);
-                const int digit = static_cast<int>(rest >> 64);
-                rest %= unit;
+                // rest * base exactly, in 32-bit halves: the digit is what passes 2^64.
+                const uint64_t low = (rest & 0xFFFFFFFF) * static_cast<unsigned>(base);
+                const uint64_t high = (rest >> 32) * static_cast<unsigned>(base) + (low >> 32);
+                const int digit = static_cast<int>(high >> 32);
+                rest = (high << 32) | (low & 0xFFFFFFFF);
                 expected += RefChar(digit);
-                const EXTENDED f = static_cast<EXTENDED>(static_cast<uint64_t>(rest)) * 0x1p-64_ext;  // rest < 2^64
+                const EXTENDED f = static_cast<EXTENDED>(rest) * 0x1p-64_ext;
                 const EXTENDED error = 1e-18_ext * power;  // rounding of remainders, in units of the place
                 const EXTENDED bias = 1e-19_ext * power;   // relative shrink of the divisor
                 if (f < error || (digit + f + error) * (1 + bias) * (1 + 1e-6_ext) >= digit + 1) clear = false;

@@ -61,8 +61,9 @@ TEST(CopyOut, BothKeysCopyTheCurrentLineAsTheOneShotModeWritesIt) {
             h.Press(copy_key).Run();
             const std::string label = std::string(c.label) + (copy_key.ch == 0 ? " (Ctrl-Insert)" : " (Ctrl-Y)");
             EXPECT_EQ(h.backend.clipboard, ClipboardSequence(c.copied)) << label;
-            EXPECT_EQ(h.Trimmed(25), "Copied " + std::string(c.copied) + " (base " +
-                                         std::to_string(h.state.base[h.state.line]) + ")") << label;
+            EXPECT_EQ(h.Trimmed(25), "Sent " + std::string(c.copied) + " (base " +
+                                         std::to_string(h.state.base[h.state.line]) + ") to the terminal")
+                << label;
             EXPECT_EQ(h.state.integ, before.integ) << label;
             EXPECT_EQ(h.state.fract, before.fract) << label;
             EXPECT_EQ(h.backend.sounds, 0) << label;
@@ -97,13 +98,52 @@ TEST(CopyOut, PastedBackItGivesTheSameNumber) {
         h.Press(Key('\x19')).Run();
         const std::string copied = h.backend.clipboard;
         const std::string row = h.Row(10);
-        std::string text = h.Trimmed(25).substr(7);
-        text = text.substr(0, text.find(' '));
+        const std::string message = h.Trimmed(25);  // "Sent TEXT (base N) to the terminal"
+        const size_t start = message.find(' ') + 1;
+        const std::string text = message.substr(start, message.find(' ', start) - start);
         h.backend.clipboard.clear();
         h.Press(Ext(F9)).Paste(text).Press(Key('\x19')).Run();
         EXPECT_EQ(h.Row(10), row) << text;
         EXPECT_EQ(h.backend.clipboard, copied) << text;
     }
+}
+
+// The message says where the copy went, and fits the message row for the
+// longest number.
+TEST(CopyOut, TheMessageSaysWhereTheCopyWent) {
+    const std::string widest = "-1111111111111111111111111111111.11111111111";
+    const std::pair<COPIED, std::string> cases[] = {
+        {COPIED_TO_TMUX, "Copied " + widest + " (base 2) to tmux"},
+        {COPIED_TO_CLIPBOARD, "Copied " + widest + " (base 2) to the clipboard"},
+        {SENT_TO_TERMINAL, "Sent " + widest + " (base 2) to the terminal"},
+        {NO_CLIPBOARD, "No clipboard on this terminal"},
+    };
+    for (const auto& [copied, message] : cases) {
+        Harness h;
+        h.backend.copied = copied;
+        for (int l = OP_1; l <= RES; ++l) h.state.base[l] = 2;
+        h.Type(widest.substr(1)).Press({Ext(F6), Key('\x19')}).Run();
+        EXPECT_EQ(h.Trimmed(25), message);
+        EXPECT_LE(message.size(), 80u);
+        EXPECT_EQ(h.Trimmed(24), "") << "the message stays on its row";
+    }
+}
+
+TEST(ClipboardPrograms, TmuxElseWaylandThenX) {
+    auto names = [](bool tmux, bool wayland, bool x11) {
+        std::string list;
+        for (const CLIPBOARD_PROGRAM& program : ClipboardPrograms(tmux, wayland, x11)) {
+            for (const char* const* arg = program.argv.data(); *arg != nullptr; ++arg) list += std::string(*arg) + " ";
+            list += program.copied == COPIED_TO_TMUX ? "(tmux); " : "(clipboard); ";
+        }
+        return list;
+    };
+    EXPECT_EQ(names(true, true, true), "tmux load-buffer -w - (tmux); ");
+    EXPECT_EQ(names(false, true, true),
+              "wl-copy (clipboard); xclip -selection clipboard (clipboard); xsel --clipboard --input (clipboard); ");
+    EXPECT_EQ(names(false, false, true), "xclip -selection clipboard (clipboard); xsel --clipboard --input (clipboard); ");
+    EXPECT_EQ(names(false, true, false), "wl-copy (clipboard); ");
+    EXPECT_EQ(names(false, false, false), "");
 }
 
 }  // namespace

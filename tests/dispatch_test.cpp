@@ -257,6 +257,7 @@ TEST(Dispatch, EscPrefixLastsASecondAfterTheLastEsc) {
     };
     for (const ESC_TIMING_CASE& c : cases) {
         Harness h;
+        h.keep_esc_prefix = true;
         for (const TIMED_KEY& k : c.keys) {
             h.backend.AdvanceClock(k.wait_ms);
             h.Press(k.key).Run();

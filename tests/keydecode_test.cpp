@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -579,6 +580,49 @@ TEST(KeyDecode, LoneEscWaitsForTheTimeout) {
     // Esc, then F10 within the timeout: Alt-F10 where the desktop takes the chord.
     DECODED quit = Decode("\x1b\x1b[21~", false);
     EXPECT_EQ(quit.key, Scan(aF10, A));
+}
+
+// A key made Alt by an ESC byte before it carries the key without that Alt,
+// for the Esc prefix; one the terminal sends with its own Alt modifier does
+// not. In one read or split, the keys are the same.
+TEST(KeyDecode, AltFromAnEscByteCarriesTheKeyWithoutIt) {
+    struct ROW {
+        std::vector<std::string_view> reads;
+        std::vector<PC_KEY> keys;
+        std::vector<std::optional<PC_KEY>> after_esc;
+    };
+    const std::optional<PC_KEY> none;
+    const ROW rows[] = {
+        {{"\x1b\x1b" "0"}, {Chr(27), Scan(alt1 + 9, A)}, {none, Chr('0')}},
+        {{"\x1b", "\x1b" "0"}, {Chr(27), Scan(alt1 + 9, A)}, {none, Chr('0')}},
+        {{"\x1b\x1b", "0"}, {Chr(27), Chr(27), Chr('0')}, {none, none, none}},
+        {{"\x1b\x1b\x1b[21~"}, {Chr(27), Scan(aF10, A)}, {none, Scan(F10)}},
+        {{"\x1b", "\x1b\x1b[21~"}, {Chr(27), Scan(aF10, A)}, {none, Scan(F10)}},
+        {{"\x1b[21;3~"}, {Scan(aF10, A)}, {none}},
+        {{"\x1b\x1b[21;3~"}, {Scan(aF10, A)}, {none}},
+        {{"\x1bs"}, {Scan(31, A)}, {Chr('s')}},
+        {{"\x1b\x1b[19;2~"}, {Scan(aF8, S | A)}, {Scan(sF8, S)}},
+    };
+    DECODER_PROFILE profile{true, FAMILY_XTERM};
+    for (const ROW& row : rows) {
+        KEY_DECODER decoder;
+        std::vector<PC_KEY> keys;
+        std::vector<std::optional<PC_KEY>> after_esc;
+        std::string where;
+        for (std::string_view read : row.reads) {
+            where += Shown(read) + " | ";
+            std::span<const uint8_t> rest = Bytes(read);
+            for (;;) {
+                DECODED d = DecodeKey(decoder, rest, ESC_TIMEOUT_MS, profile);
+                rest = rest.subspan(static_cast<size_t>(d.consumed));
+                if (d.status != DECODE_KEY) break;
+                keys.push_back(d.key);
+                after_esc.push_back(d.after_esc);
+            }
+        }
+        EXPECT_EQ(keys, row.keys) << where;
+        EXPECT_EQ(after_esc, row.after_esc) << where;
+    }
 }
 
 // ESC ESC: Alt with a sequence after the second ESC; otherwise the first is a lone Esc.

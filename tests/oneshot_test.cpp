@@ -375,6 +375,19 @@ TEST(Options, ParseTheCommandLine) {
         {{"-e"}, USAGE_ERROR, {}, false, "option '-e' needs an expression"},
         {{"--eval"}, USAGE_ERROR, {}, false, "option '--eval' needs an expression"},
         {{"--lower"}, USAGE_ERROR, {}, false, "option '--lower' needs -e"},
+        // GNU forms: an argument joined to its option, abbreviations, "--".
+        {{"-e1+1", "-e", "2", "--eval=3", "--eval", "4"}, EVALUATE, {"1+1", "2", "3", "4"}, false, ""},
+        {{"--ev", "1", "--ev=2", "--lo", "-e-3"}, EVALUATE, {"1", "2", "-3"}, true, ""},
+        {{"--he"}, SHOW_HELP, {}, false, ""},
+        {{"--v"}, SHOW_VERSION, {}, false, ""},
+        {{"-e", "1", "--"}, EVALUATE, {"1"}, false, ""},
+        {{"-e", "1", "--", "-e", "2"}, USAGE_ERROR, {}, false, "unknown option '-e'"},
+        {{"--", "foo"}, USAGE_ERROR, {}, false, "unknown option 'foo'"},
+        {{"foo", "-e", "1"}, USAGE_ERROR, {}, false, "unknown option 'foo'"},
+        {{"-xe", "1"}, USAGE_ERROR, {}, false, "unknown option '-x'"},
+        {{"-e", "1", "--lower=x"}, USAGE_ERROR, {}, false, "unknown option '--lower=x'"},
+        {{"--ev"}, USAGE_ERROR, {}, false, "option '--ev' needs an expression"},
+        {{"-e1", "--eval"}, USAGE_ERROR, {}, false, "option '--eval' needs an expression"},
     };
     for (const ARGS_CASE& c : cases) {
         std::vector<const char*> argv = {"tervan"};

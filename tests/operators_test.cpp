@@ -367,28 +367,58 @@ TEST(CopyAndCalculate, QueuesTheEqualsKeyForTheNextPass) {
     EXPECT_EQ(h.state.main_byte, '=');
 }
 
-TEST(CopyAndCalculate, TheEqualsKeyWaitsBehindKeysAlreadyTyped) {
+// The "=" is the next key read, ahead of keys typed already, however many.
+TEST(CopyAndCalculate, TheEqualsKeyGoesAheadOfKeysAlreadyTyped) {
     Harness h;
     Calculate(h, "1+2=");
     h.Type("+").Run();
     h.Press({Ext(cF3), Ext(F6)});
     h.backend.typed_ahead = 2;  // F6 is waiting when ctrl-F3 queues "="
     h.Run();
-    EXPECT_EQ(Value(h, OP_1), -3.0_ext);
-    EXPECT_EQ(Value(h, RES), -1.0_ext) << "F6 ran before the queued calculation";
+    EXPECT_EQ(Value(h, OP_1), -3.0_ext) << "F6 ran after the calculation";
+    EXPECT_EQ(Value(h, RES), 5.0_ext);
+
+    Harness full;
+    Calculate(full, "1+2=");
+    full.Type("+").Run();
+    full.Press(Ext(cF3));
+    for (int i = 0; i < TYPEAHEAD_SIZE; ++i) full.Press(Ext(PgDn));  // ignored keys
+    full.backend.typed_ahead = 1 + TYPEAHEAD_SIZE;
+    full.Run();
+    EXPECT_EQ(Value(full, RES), 5.0_ext) << "a burst of typed keys does not crowd the calculation out";
 }
 
-TEST(CopyAndCalculate, AFullBufferDropsTheCalculation) {
-    Harness h;
-    Calculate(h, "1+2=");
-    h.Type("+").Run();
-    h.Press(Ext(cF3));
-    for (int i = 0; i < TYPEAHEAD_SIZE; ++i) h.Press(Ext(PgDn));  // ignored keys
-    h.backend.typed_ahead = 1 + TYPEAHEAD_SIZE;
-    h.Run();
-    EXPECT_EQ(Value(h, OP_1), 3.0_ext);
-    EXPECT_EQ(Value(h, RES), 3.0_ext) << "the copy is done, no calculation follows";
-    EXPECT_FALSE(HasFlag(h.state, OP_1, EQUAL_SIGN_DISPLAY));
+// Each ctrl-F3 copies the result of the one before it, typed slowly, in a
+// burst, or repeated by Shift-F6: 2 * 2 = (4), then three of them give 8,
+// 16, 32.
+TEST(CopyAndCalculate, ChainsAtAnySpeed) {
+    auto three = [](Harness& h) { h.Press({Ext(cF3), Ext(cF3), Ext(cF3)}); };
+    auto repeated = [](Harness& h) { h.Press(Ext(sF6)).Type("3").Press({EnterPress(), Ext(cF3)}); };
+    struct ROW {
+        const char* label;
+        void (*press)(Harness&);
+        bool burst;
+        std::vector<double> results;
+    };
+    const ROW rows[] = {
+        {"one at a time", three, false, {4, 8, 16, 32}},
+        {"in one burst", three, true, {4, 8, 16, 32}},
+        {"Shift-F6 3 ctrl-F3", repeated, false, {4, 8, 16, 32}},
+        {"Shift-F6 3 ctrl-F3 typed in one burst", repeated, true, {4, 8, 16, 32}},
+    };
+    for (const ROW& row : rows) {
+        Harness h;
+        h.Type("2*2=").Run();
+        std::vector<double> results;
+        h.after_refresh = [&](const CALC_STATE& s) {
+            if (s.main_byte == '=') results.push_back(static_cast<double>(s.integ[RES]));
+        };
+        row.press(h);
+        if (row.burst) h.backend.typed_ahead = static_cast<int>(h.backend.keys.size());
+        h.Run();
+        EXPECT_EQ(results, row.results) << row.label;
+        EXPECT_EQ(Value(h, RES), 32.0_ext) << row.label;
+    }
 }
 
 // Records row 25 whenever the program shows the screen outside a key wait.
@@ -397,7 +427,7 @@ public:
     explicit PresentSpy(HeadlessBackend& inner) : inner_(inner) {}
     std::vector<std::string> shown;
 
-    TYPED_KEY WaitKey() override { return inner_.WaitKey(); }
+    bool WaitKey(TYPED_KEY& key, int64_t deadline_ms) override { return inner_.WaitKey(key, deadline_ms); }
     bool PollKey(TYPED_KEY& key) override { return inner_.PollKey(key); }
     bool KeyWaiting() override { return inner_.KeyWaiting(); }
     bool TooSmall() override { return inner_.TooSmall(); }

@@ -13,7 +13,8 @@ namespace {
 // The program waits for the next key once the script is used up: count the
 // screen it shows then.
 void WaitForNextKey(Harness& h) {
-    h.backend.WaitKey();
+    TYPED_KEY key{};
+    h.backend.WaitKey(key, NO_DEADLINE);
     EXPECT_TRUE(h.backend.InputEnded());
 }
 

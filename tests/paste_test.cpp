@@ -180,8 +180,10 @@ TEST(Paste, TheSecondOperandTakesItInItsOwnBase) {
 
 TEST(Paste, PastesTypedAheadOfABufferWriteKeepTheirOwnText) {
     Harness h;
-    h.backend.typed_ahead = 4;  // ctrl-F3 polls the typed keys into the buffer before its "="
-    h.Press(Ext(cF3)).Paste("5").Type("+").Paste("6").Run();
+    // The key repeater writes its "=" once the typed keys are in the buffer.
+    h.Press(Ext(sF6)).Type("1").Press(EnterPress()).Type("=").Paste("5").Type("+").Paste("6");
+    h.backend.typed_ahead = static_cast<int>(h.backend.keys.size());
+    h.Run();
     EXPECT_EQ(Shown(h, 10), "5.0");
     EXPECT_EQ(Shown(h, 13), "6.0");
     EXPECT_EQ(Shown(h, 16), "11.0");

@@ -22,40 +22,47 @@ protected:
     void TearDown() override { SetBackend(nullptr); }
 };
 
-TEST_F(Platform, AKeyComesWholeOrAsZeroThenItsScanCode) {
-    backend.keys = {Ext(F7, SHIFT_LEFT), PC_KEY{13, 0, SHIFT_CTRL, MAKE_M}, Ext(F7, SHIFT_LEFT), Key('a')};
+TEST_F(Platform, AKeyComesWithItsShiftStateAndMakeCode) {
+    backend.keys = {Ext(F7, SHIFT_LEFT), PC_KEY{13, 0, SHIFT_CTRL, MAKE_M}, Key('a')};
     EXPECT_EQ(ReadKey().key, Ext(F7, SHIFT_LEFT));
     EXPECT_EQ(ReadKey().key, (PC_KEY{13, 0, SHIFT_CTRL, MAKE_M}));  // the make code tells Ctrl-M from Enter
-    EXPECT_EQ(GetKeyByte(), 0);
-    EXPECT_EQ(GetKeyByte(), F7);
-    EXPECT_EQ(GetKeyByte(), 'a');
+    EXPECT_EQ(ReadKey().key, Key('a'));
 }
 
 TEST_F(Platform, TypeAheadHoldsFifteenKeysInOrderAndDropsTheRest) {
     for (int i = 0; i < TYPEAHEAD_SIZE; ++i) EXPECT_EQ(KbWrite(static_cast<uint8_t>('a' + i), 0), 0);
     EXPECT_EQ(KbWrite('z', 0), 1);
     backend.keys = {Key('!')};
-    for (int i = 0; i < TYPEAHEAD_SIZE; ++i) EXPECT_EQ(GetKeyByte(), 'a' + i);
-    EXPECT_EQ(GetKeyByte(), '!');  // the buffer is read before the terminal
+    for (int i = 0; i < TYPEAHEAD_SIZE; ++i) EXPECT_EQ(ReadKey().key.ch, 'a' + i);
+    EXPECT_EQ(ReadKey().key.ch, '!');  // the buffer is read before the terminal
 }
 
 TEST_F(Platform, KeysAlreadyTypedStayAheadOfAWrittenKey) {
     backend.keys = {Key('1'), Key('2'), Key('3')};
     backend.typed_ahead = 2;  // '1' and '2' were typed before the write, '3' after
     EXPECT_EQ(KbWrite('=', 0x0D), 0);
-    EXPECT_EQ(GetKeyByte(), '1');
-    EXPECT_EQ(GetKeyByte(), '2');
+    EXPECT_EQ(ReadKey().key.ch, '1');
+    EXPECT_EQ(ReadKey().key.ch, '2');
     EXPECT_EQ(ReadKey().key, (PC_KEY{'=', 0x0D, 0, 0x0D}));
-    EXPECT_EQ(GetKeyByte(), '3');
+    EXPECT_EQ(ReadKey().key.ch, '3');
 }
 
-TEST_F(Platform, WrittenExtendedKeyReadsAsZeroAndScanCode) {
+TEST_F(Platform, WrittenExtendedKeyReadsAsItsScanCode) {
     KbWrite(0, RtArr);
     KbWrite(0, 0);
-    EXPECT_EQ(GetKeyByte(), 0);
-    EXPECT_EQ(GetKeyByte(), RtArr);
-    EXPECT_EQ(GetKeyByte(), 0);
-    EXPECT_EQ(GetKeyByte(), 0);
+    EXPECT_EQ(ReadKey().key, (PC_KEY{0, RtArr, 0, RtArr}));
+    EXPECT_EQ(ReadKey().key, (PC_KEY{0, 0, 0, 0}));
+}
+
+// A key fed as the next one goes ahead of the buffer and of keys typed already.
+TEST_F(Platform, AKeyFedAsTheNextOneIsReadFirst) {
+    backend.keys = {Key('1')};
+    backend.typed_ahead = 1;
+    KbWrite('2', 0);
+    EXPECT_TRUE(FeedNextKey(Key('=')));
+    EXPECT_EQ(ReadKey().key.ch, '=');
+    EXPECT_EQ(ReadKey().key.ch, '1');
+    EXPECT_EQ(ReadKey().key.ch, '2');
 }
 
 struct LINE_INPUT_CASE {

@@ -52,6 +52,40 @@ ERROR MultiplyOnce(INTEGS& mul_integ, FRACTS& mul_fract, SIGNS& mul_sign) {
 // handle, an overflow, a magnitude that would no longer change, a product
 // that becomes signless), leaving it to MultiplyOnce.
 
+// Every packed value is one the arithmetic can go on with.
+[[maybe_unused]] constexpr bool InRange(EXTENDED) { return true; }
+
+// Up to `limit` products fract * factor in the type REAL (EXTENDED, or the
+// software type's positive values held in their fields), each the next
+// fract, stopping before one that equals fract or leaves REAL's range.
+template <typename REAL>
+uint32_t Products(REAL factor, REAL& fract_io, uint32_t limit) {
+    REAL fract = fract_io;
+    uint32_t made = 0;
+    for (; made < limit; ++made) {
+        REAL next = fract * factor;
+        if (next == fract || !InRange(next)) break;
+        fract = next;
+    }
+    fract_io = fract;
+    return made;
+}
+
+// The same with `fract` packed; the software type makes them on values held
+// in their fields while they stay in range (they only shrink), the rest
+// packed.
+uint32_t ShrinkingProducts(EXTENDED factor, EXTENDED& fract, uint32_t limit) {
+    uint32_t made = 0;
+#ifndef TERVAN_HARDWARE_EXTENDED
+    if (soft_extended::OpensInRange(factor) && soft_extended::OpensInRange(fract)) {
+        auto open = soft_extended::POSITIVE::Of(fract);
+        made = Products(soft_extended::POSITIVE::Of(factor), open, limit);
+        fract = open.Packed();
+    }
+#endif
+    return made + Products(factor, fract, limit - made);
+}
+
 // Accumulator and factor both pure fractions, the factor strictly between 0
 // and 1: of all the multiplication's steps only the fraction product f * F remains
 // (the cross terms are zeros and the product stays below 1).
@@ -61,11 +95,7 @@ ERROR MultiplyOnce(INTEGS& mul_integ, FRACTS& mul_fract, SIGNS& mul_sign) {
     uint32_t made = 0;
     if (fract < SIGNLESS_PRODUCT) {
         // The products only shrink, so they all stay signless.
-        for (; made < limit; ++made) {
-            EXTENDED next = fract * factor;
-            if (next == fract) break;
-            fract = next;
-        }
+        made = ShrinkingProducts(factor, fract, limit);
         if (made > 0) mul_sign[RES] = POS;
     } else {
         for (; made < limit; ++made) {

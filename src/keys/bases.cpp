@@ -64,9 +64,10 @@ ERROR ChangeBase(int8_t* p_current) {
     // Count limit 3 with the terminator: two characters at most.
     std::array<char, 5> base_str{3, 0, 0, 0, 0};
     ShowMessage("New Base (2-36; Enter=%d): ", static_cast<int>(*p_current));
-    LineInput(base_str);
+    const bool entered = LineInput(base_str);
     if (InputEnded()) return ILLEGAL_BASE;  // the prompt stays, nothing changes
     ClearMessage();
+    if (!entered) return CALCULATION_CANCELLED;  // Esc: nothing changes
 
     std::string_view text = LineInputText(base_str);
     int base_num = 0;

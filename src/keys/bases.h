@@ -8,8 +8,9 @@
 
 // Ask for a base on the message line and store a valid one through
 // p_current. OK when a base was stored or the entry was empty (Enter alone),
-// ILLEGAL_BASE otherwise; the prompt is removed in both cases. When input
-// ends at the prompt, ILLEGAL_BASE with the prompt left on the screen.
+// CALCULATION_CANCELLED when Esc left the prompt, ILLEGAL_BASE otherwise;
+// the prompt is removed in each case. When input ends at the prompt (Alt-F10
+// too), ILLEGAL_BASE with the prompt left on the screen.
 ERROR ChangeBase(int8_t* p_current);
 // Give every line match_base and send its cursors back to their anchors.
 void MatchBases(std::array<int8_t, NUM_LINES>& base, int8_t match_base, std::array<uint16_t, NUM_LINES>& flags);

@@ -4,5 +4,5 @@
 #include "number/state.h"
 
 // Put the current line's number on the system clipboard, written as the
-// one-shot mode writes it, and say so on the message row.
+// one-shot mode writes it, and say on the message row where it went.
 void CopyOut(CALC_STATE& state);

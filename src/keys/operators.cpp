@@ -5,7 +5,6 @@
 #include <chrono>
 
 #include "arith/power.h"
-#include "keys/repeat.h"
 #include "number/opertable.h"
 #include "platform/backend.h"
 #include "platform/keyboard.h"
@@ -124,8 +123,10 @@ void CopyOther(CALC_STATE& state) {
 void CopyAndCalculate(CALC_STATE& state) {
     if (RefusedOnResultLine(state)) return;
     CopyIntoCurrent(state, RES);
-    // The "=" waits behind keys already typed; the next pass refreshes, then calculates.
-    CallKbwriteService(EQUAL_CHAR, EQUAL_SCAN);
+    // The "=" is the next key, ahead of any waiting (a repetition's next
+    // ctrl-F3 too, which so copies this result): the next pass refreshes,
+    // then calculates.
+    FeedNextKey(PC_KEY{EQUAL_CHAR, EQUAL_SCAN, 0, EQUAL_SCAN});
 }
 
 void ToggleSign(CALC_STATE& state) {

@@ -21,12 +21,14 @@ constexpr int DIRECT_COUNT = 15;
 constexpr int CHAINED_COUNT = 10;
 
 // The count typed at the prompt, or 8 (with a notice) when it is missing or
-// outside 1..99. The count is read as a "%d" scan reads it. At the end of
-// input, 8 unannounced (the caller stops).
+// outside 1..99. The count is read as a "%d" scan reads it. 0 when Esc left
+// the prompt (its row cleared) or input ended (the caller stops).
 int ReadCount(std::array<char, 5>& repeat_str) {
     ShowMessage("How many times to repeat (1-99)? ");
-    LineInput(repeat_str);
-    if (InputEnded()) return DEFAULT_COUNT;
+    if (!LineInput(repeat_str)) {
+        if (!InputEnded()) ClearMessage();
+        return 0;
+    }
     int repeat_num = 0;
     if (ScanDecimal(LineInputText(repeat_str), &repeat_num) && repeat_num >= 1 && repeat_num <= MAX_COUNT) {
         return repeat_num;
@@ -44,11 +46,12 @@ void WriteKey(uint8_t main_byte, uint8_t aux_byte, int times) {
 void RepeatKey() {
     std::array<char, 5> repeat_str = {3, 0, 0, 0, 0};
     int repeat_num = ReadCount(repeat_str);
-    if (InputEnded()) return;
+    if (repeat_num == 0) return;
     Print("     What key to repeat? ");
-    uint8_t main_byte = GetKeyByte();
+    const PC_KEY key = ReadPromptKey().key;
     if (InputEnded()) return;
-    uint8_t aux_byte = main_byte == 0 ? GetKeyByte() : 0;
+    const uint8_t main_byte = key.ch;
+    const uint8_t aux_byte = key.ch == 0 ? key.scan : 0;
     if (repeat_num <= DIRECT_COUNT) {
         WriteKey(main_byte, aux_byte, repeat_num);
         return;

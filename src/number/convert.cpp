@@ -307,7 +307,9 @@ ERROR CheckAlter(const NUMBER& number, int8_t base) {
     return OK;
 }
 
-void FromIntDecimal(int32_t integ, int out_base, DIGITS& out_integer, char location_flag_status) {
+// On a 64-byte boundary: the speed of its loop otherwise depends on where
+// the linker puts it (bench/placement.sh: a third slower at some places).
+[[gnu::aligned(64)]] void FromIntDecimal(int32_t integ, int out_base, DIGITS& out_integer, char location_flag_status) {
     const int base = std::clamp(out_base, MIN_BASE, MAX_BASE);
     // Below 0 is outside the integer part's range; it shows as 0.
     auto value = static_cast<uint32_t>(std::max(integ, 0));

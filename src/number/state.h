@@ -23,7 +23,7 @@ enum ERROR : int16_t {
     OUT_OF_BOUNDS = 7,
     RESULT_TOO_BIG = 8,
     ROOT_OF_NEGATIVE = 9,
-    CALCULATION_CANCELLED = 10  // stopped by the user; never shown by HandleError
+    CALCULATION_CANCELLED = 10  // stopped by the user (Esc at a prompt too); never shown by HandleError
 };
 enum CASE : int16_t { UPPER = 0, LOWER = 1, MIXED = 2 };
 

@@ -7,12 +7,21 @@
 
 #include "platform/keyboard.h"
 
+constexpr int64_t NO_DEADLINE = -1;
+
+// Where a copy went: into tmux's buffer, into the clipboard through a
+// program that serves it, only to the terminal (OSC 52, which it may
+// ignore), or nowhere (a terminal that keeps no clipboard).
+enum COPIED : int16_t { COPIED_TO_TMUX, COPIED_TO_CLIPBOARD, SENT_TO_TERMINAL, NO_CLIPBOARD };
+
 class Backend {
 public:
     virtual ~Backend() = default;
     // Show the screen model unless keys are waiting, then wait for the next
-    // key. The keyboard asks only once its own queues are empty.
-    virtual TYPED_KEY WaitKey() = 0;
+    // key until NowMs reaches deadline_ms (NO_DEADLINE: however long it
+    // takes); false when the deadline came first. The keyboard asks only
+    // once its own queues are empty.
+    virtual bool WaitKey(TYPED_KEY& key, int64_t deadline_ms) = 0;
     // A key already typed, without waiting; false when there is none.
     virtual bool PollKey(TYPED_KEY& key) = 0;
     // Whether a key is waiting in the backend's own input.
@@ -32,8 +41,8 @@ public:
     virtual void Delay(int ms) = 0;
     virtual void NoSound() = 0;
     // Put text on the system clipboard, where the device has one it can
-    // reach; elsewhere nothing happens.
-    virtual void CopyToClipboard(std::string_view) {}
+    // reach, and say where it went; elsewhere nothing happens.
+    virtual COPIED CopyToClipboard(std::string_view) { return NO_CLIPBOARD; }
     // Monotonic milliseconds from an arbitrary start.
     virtual int64_t NowMs() = 0;
     // Whether input has ended: WaitKey then gives an empty key. A terminal
@@ -54,5 +63,5 @@ void SetBackend(Backend* backend);
 Backend& CurrentBackend();
 
 // A fresh session of the platform layer: a blank screen model and a fresh
-// keyboard (no key queued, owed, held or pasted).
+// keyboard (no key queued, held or pasted, no Esc prefix).
 void PlatformReset();

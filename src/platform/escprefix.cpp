@@ -2,6 +2,8 @@
 #include "platform/escprefix.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 namespace {
 
@@ -40,8 +42,13 @@ PC_KEY Prefixed(PC_KEY key, int count, bool shift) {
 
 }  // namespace
 
-PREFIXED ApplyEscPrefix(ESC_PREFIX& prefix, const PC_KEY& key, int64_t now_ms) {
-    int count = now_ms - prefix.last_ms <= ESC_PREFIX_MS ? prefix.count : 0;
+PREFIXED ApplyEscPrefix(ESC_PREFIX& prefix, const TYPED_KEY& typed, int64_t now_ms) {
+    int count = EscPrefixWaits(prefix, now_ms) ? prefix.count : 0;
+    PC_KEY key = typed.key;
+    if (count > 0 && typed.after_esc) {  // the terminal's ESC before the key is one more Esc
+        count = std::min(count + 1, MAX_ESC_PREFIX);
+        key = *typed.after_esc;
+    }
     bool shift = count > 0 && prefix.shift;
     prefix = ESC_PREFIX{0, false, prefix.last_ms};
     if (key.ch == ESC_CHAR) {
@@ -54,6 +61,24 @@ PREFIXED ApplyEscPrefix(ESC_PREFIX& prefix, const PC_KEY& key, int64_t now_ms) {
     }
     if (count == 0) return PREFIXED{false, key};
     return PREFIXED{false, Prefixed(key, count, shift)};
+}
+
+bool EscPrefixWaits(const ESC_PREFIX& prefix, int64_t now_ms) {
+    return prefix.count > 0 && now_ms < EscPrefixEndMs(prefix);
+}
+
+int64_t EscPrefixEndMs(const ESC_PREFIX& prefix) { return prefix.last_ms + ESC_PREFIX_MS + 1; }
+
+std::string EscPrefixMessage(const ESC_PREFIX& prefix) {
+    constexpr std::array<std::string_view, MAX_ESC_PREFIX> ESCS = {"Esc", "Esc Esc", "Esc Esc Esc"};
+    constexpr std::array<std::string_view, MAX_ESC_PREFIX> FORM = {"", "Alt", "Ctrl"};
+    const size_t n = static_cast<size_t>(std::clamp(prefix.count, 1, MAX_ESC_PREFIX) - 1);
+    std::string keys(FORM[n]);
+    if (prefix.shift) keys += keys.empty() ? "Shift" : "+Shift";
+    std::string text = std::string(ESCS[n]) + (prefix.shift ? " s" : "") + ": a digit for ";
+    text += keys.empty() ? "F1-F10" : keys + "-F1-F10";
+    if (n + 1 < FORM.size()) text += ", Esc again for " + std::string(FORM[n + 1]);
+    return text;
 }
 
 bool IsQuitKey(const PC_KEY& key) { return key.ch == 0 && key.scan == aF10; }

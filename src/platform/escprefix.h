@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/keyboard.h"
 
@@ -12,6 +13,8 @@
 // own: Esc 7 is F7, Esc Esc 7 Alt-F7, Esc Esc Esc 7 Ctrl-F7. An s (or S)
 // after the Escs holds Shift for the key after it: Esc s 9 is Shift-F9, Esc
 // Esc s 7 Alt+Shift-F7. (A terminal's own fast ESC prefix is Alt already.)
+// A key that the terminal made Alt with an ESC byte is, after an Esc, one
+// more Esc and the key: Esc, then the bytes ESC 0 together, is Esc Esc 0.
 // The prefix holds for ESC_PREFIX_MS after its last key; a key after that is
 // itself.
 constexpr int MAX_ESC_PREFIX = 3;
@@ -30,7 +33,15 @@ struct PREFIXED {
     PC_KEY key;
 };
 
-PREFIXED ApplyEscPrefix(ESC_PREFIX& prefix, const PC_KEY& key, int64_t now_ms);
+PREFIXED ApplyEscPrefix(ESC_PREFIX& prefix, const TYPED_KEY& typed, int64_t now_ms);
+
+// Whether the prefix waits for its key at now_ms: its last key came no
+// more than ESC_PREFIX_MS ago. It is over from EscPrefixEndMs on.
+bool EscPrefixWaits(const ESC_PREFIX& prefix, int64_t now_ms);
+int64_t EscPrefixEndMs(const ESC_PREFIX& prefix);
+// What the message row says while the prefix waits: "Esc: a digit for
+// F1-F10, Esc again for Alt" and so on for each number of Escs and the s.
+std::string EscPrefixMessage(const ESC_PREFIX& prefix);
 
 // Whether a key, with any prefix applied, quits (Alt-F10).
 bool IsQuitKey(const PC_KEY& key);

@@ -22,11 +22,11 @@ struct QUEUED_KEY {
 
 // What the keyboard knows between two reads besides its queues.
 struct KEY_STATE {
-    bool scan_owed = false;  // GetKeyByte gave its 0 and owes the scan code
-    uint8_t owed_scan = 0;
     PASTE_TEXT pasted{};     // the text of the last paste key read
-    // A quit key came while the window was too small: nothing more is read.
+    // A quit key came while the window was too small, at a prompt, in the
+    // help or during a calculation: nothing more is read.
     bool quit = false;
+    ESC_PREFIX main_loop{};     // the Escs before the main loop's next key
     ESC_PREFIX small_window{};  // the Escs typed while the window was too small
 };
 
@@ -50,7 +50,7 @@ bool Admitted(const TYPED_KEY& typed) {
         keyboard.state.small_window = ESC_PREFIX{};
         return true;
     }
-    PREFIXED prefixed = ApplyEscPrefix(keyboard.state.small_window, typed.key, backend.NowMs());
+    PREFIXED prefixed = ApplyEscPrefix(keyboard.state.small_window, typed, backend.NowMs());
     if (!prefixed.taken && IsQuitKey(prefixed.key)) keyboard.state.quit = true;
     return false;
 }
@@ -66,29 +66,48 @@ bool PollAdmitted(TYPED_KEY& typed) {
 // A key already typed, without waiting: a held one first, then the backend's.
 bool PollTyped(TYPED_KEY& typed) { return keyboard.held.Pop(typed) || PollAdmitted(typed); }
 
+// A key that cancels a calculation, as TakeCancelKey takes it: an Esc
+// starts the Esc prefix at once, or stays held behind the keys typed before
+// it; Alt-F10 ends the reading.
+void TakeCancel(const TYPED_KEY& typed) {
+    if (IsQuitKey(typed.key)) keyboard.state.quit = true;
+    if (typed.key.ch != ESC_CHAR) return;
+    if (keyboard.held.Empty()) StartEscPrefix();
+    else keyboard.held.Push(typed);
+}
+
+bool IsCancelKey(const PC_KEY& key) { return key.ch == ESC_CHAR || key.ch == CTRL_C || IsQuitKey(key); }
+
 // Take the keys the backend has, holding them (those beyond HELD_KEYS are
-// lost); true at once, the cancel key taken away, when one comes and
-// looking_for_cancel.
+// lost); true at once when a cancel key comes and looking_for_cancel.
 bool HoldFromBackend(bool looking_for_cancel) {
     TYPED_KEY typed{};
     while (PollAdmitted(typed)) {
-        if (looking_for_cancel && (typed.key.ch == ESC_CHAR || typed.key.ch == CTRL_C)) return true;
+        if (looking_for_cancel && IsCancelKey(typed.key)) {
+            TakeCancel(typed);
+            return true;
+        }
         keyboard.held.Push(typed);
     }
     return InputEnded();
 }
 
-TYPED_KEY NextTypedKey() {
+// The next key, from the queues or the backend, which waits for it until
+// deadline_ms; false when none came by then.
+bool NextTypedKey(int64_t deadline_ms, TYPED_KEY& typed) {
     QUEUED_KEY queued{};
-    if (keyboard.typeahead.Pop(queued)) return queued.typed;
-    TYPED_KEY typed{};
-    if (keyboard.held.Pop(typed)) return typed;
+    if (keyboard.typeahead.Pop(queued)) {
+        typed = queued.typed;
+        return true;
+    }
+    if (keyboard.held.Pop(typed)) return true;
     Backend& backend = CurrentBackend();
     while (!keyboard.state.quit) {
-        typed = backend.WaitKey();
-        if (backend.InputEnded() || Admitted(typed)) return typed;
+        if (!backend.WaitKey(typed, deadline_ms)) return false;
+        if (backend.InputEnded() || Admitted(typed)) return true;
     }
-    return TYPED_KEY{};
+    typed = TYPED_KEY{};
+    return true;
 }
 
 // The names of the extended keys the dispatch knows, by scan code.
@@ -141,23 +160,36 @@ std::string CharacterKeyName(const PC_KEY& key) {
 
 std::string KeyName(const PC_KEY& key) { return key.ch == 0 ? ExtendedKeyName(key) : CharacterKeyName(key); }
 
-TYPED_KEY ReadKey() {
-    keyboard.state.scan_owed = false;
-    TYPED_KEY typed = NextTypedKey();
+bool ReadKeyBefore(int64_t deadline_ms, TYPED_KEY& typed) {
+    if (!NextTypedKey(deadline_ms, typed)) return false;
     if (IsPasteKey(typed.key)) keyboard.state.pasted = typed.paste;
+    return true;
+}
+
+TYPED_KEY ReadKey() {
+    TYPED_KEY typed{};
+    ReadKeyBefore(NO_DEADLINE, typed);
     return typed;
 }
 
-uint8_t GetKeyByte() {
-    if (keyboard.state.scan_owed) {
-        keyboard.state.scan_owed = false;
-        return keyboard.state.owed_scan;
-    }
-    const PC_KEY key = ReadKey().key;
-    keyboard.state.scan_owed = key.ch == 0 && !InputEnded();
-    keyboard.state.owed_scan = key.scan;
-    return key.ch;
+TYPED_KEY ReadPromptKey() {
+    TYPED_KEY typed = ReadKey();
+    if (!IsQuitKey(typed.key)) return typed;
+    keyboard.state.quit = true;
+    return TYPED_KEY{};
 }
+
+PREFIXED ApplyMainEscPrefix(const TYPED_KEY& typed) {
+    return ApplyEscPrefix(keyboard.state.main_loop, typed, CurrentBackend().NowMs());
+}
+
+void StartEscPrefix() { ApplyMainEscPrefix(TYPED_KEY{PC_KEY{ESC_CHAR, 0, 0, 0}}); }
+
+const ESC_PREFIX* WaitingEscPrefix() {
+    return EscPrefixWaits(keyboard.state.main_loop, CurrentBackend().NowMs()) ? &keyboard.state.main_loop : nullptr;
+}
+
+void EndEscPrefix() { keyboard.state.main_loop = ESC_PREFIX{}; }
 
 bool InputEnded() { return keyboard.state.quit || CurrentBackend().InputEnded(); }
 
@@ -193,6 +225,8 @@ bool FeedKey(const PC_KEY& key) {
     return keyboard.typeahead.Push(QUEUED_KEY{fed, true});
 }
 
+bool FeedNextKey(const PC_KEY& key) { return keyboard.typeahead.PushFront(QUEUED_KEY{TYPED_KEY{key, {}}, true}); }
+
 bool TypeAheadPop(PC_KEY& key) {
     QUEUED_KEY queued{};
     if (!keyboard.typeahead.Pop(queued)) return false;
@@ -202,21 +236,26 @@ bool TypeAheadPop(PC_KEY& key) {
 
 int TypeAheadCount() { return static_cast<int>(keyboard.typeahead.Size()); }
 
-void LineInput(std::span<char> buffer) {
-    if (buffer.size() < 3) return;
+bool LineInput(std::span<char> buffer) {
+    if (buffer.size() < 3) return false;
     int limit = static_cast<unsigned char>(buffer[0]);
     int capacity = static_cast<int>(buffer.size()) - 3;  // room for the text after the count, before NUL
     int max_chars = limit - 1 < capacity ? limit - 1 : capacity;
     int n = 0;
     for (;;) {
-        uint8_t ch = GetKeyByte();
-        if (InputEnded()) return;
+        const PC_KEY key = ReadPromptKey().key;
+        if (InputEnded()) return false;
+        const uint8_t ch = key.ch;
         if (ch == 0) {
-            if (GetKeyByte() == LtArr && n > 0) {  // Left arrow erases like Backspace
+            if (key.scan == LtArr && n > 0) {  // Left arrow erases like Backspace
                 --n;
                 CPrint("\b \b");
             }
             continue;
+        }
+        if (ch == ESC_CHAR) {
+            StartEscPrefix();
+            return false;
         }
         if (ch == ENTER_CHAR) break;
         if (ch == BACKSPACE_CHAR) {
@@ -234,6 +273,7 @@ void LineInput(std::span<char> buffer) {
     }
     buffer[1] = static_cast<char>(n);
     buffer[2 + n] = '\0';
+    return true;
 }
 
 std::string_view LineInputText(std::span<const char> buffer) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -59,6 +60,9 @@ std::string KeyName(const PC_KEY& key);
 struct TYPED_KEY {
     PC_KEY key;
     PASTE_TEXT paste;  // PASTE only
+    // A key that the terminal made Alt with an ESC byte before it (ESC 0 is
+    // Alt-0): the key without that Alt. After an Esc it is Esc and this key.
+    std::optional<PC_KEY> after_esc{};
 };
 
 constexpr int TYPEAHEAD_SIZE = 15;  // keys the type-ahead buffer holds
@@ -68,10 +72,26 @@ constexpr int HELD_KEYS = 1024;     // keys typed during a calculation that are 
 // during a calculation, then the backend's. While the window is too small
 // only the quit keys pass (see InputEnded), and give an empty key.
 TYPED_KEY ReadKey();
-// The same one key byte at a time, for what reads keys as bytes (the line
-// input, the key repeater): an extended key gives 0, and its scan code on
-// the next read.
-uint8_t GetKeyByte();
+// The same, waiting no longer than until the backend's clock reaches
+// deadline_ms: false when no key came by then.
+bool ReadKeyBefore(int64_t deadline_ms, TYPED_KEY& typed);
+// A key for the help pages and the prompts, where Alt-F10 has no other
+// meaning: it ends the reading at once, as a quit key in a too small
+// window does (InputEnded).
+TYPED_KEY ReadPromptKey();
+
+// The Esc prefix (escprefix.h) of the keys the main loop reads. It is kept
+// here so that an Esc with a job of its own elsewhere (leaving the help or a
+// text prompt, cancelling a calculation) starts it as well.
+struct ESC_PREFIX;
+struct PREFIXED;
+PREFIXED ApplyMainEscPrefix(const TYPED_KEY& typed);
+// An Esc that has done a job of its own starts the prefix.
+void StartEscPrefix();
+// The prefix while it waits for its key (Escs typed less than its second
+// ago), or null.
+const ESC_PREFIX* WaitingEscPrefix();
+void EndEscPrefix();
 // Whether reading keys is over: input has ended (a test script is used up,
 // or the terminal has gone away), or a quit key came while the window was
 // too small. The last read gave no key, and whoever reads keys stops at
@@ -80,23 +100,28 @@ bool InputEnded();
 // While a long calculation runs: take the keys typed so far from the
 // backend and hold them, to be read in order once it is over.
 void HoldTypedKeys();
-// The same, looking for Esc or Ctrl-C (or a quit key in a too small
-// window, or the end of input): true when one was typed. It is taken away, the keys after it stay
-// with the backend, and the keys the program itself put into the type-ahead
-// buffer (what a repetition still had to give) are dropped: the calculation
-// is cancelled. Held keys beyond HELD_KEYS are lost.
+// The same, looking for a key that cancels: Esc or Ctrl-C, Alt-F10 (or a
+// quit key in a too small window), or the end of input; true when one came.
+// Ctrl-C is taken away, an Esc stays held in its place, for the Esc prefix,
+// and Alt-F10 ends the reading (InputEnded). The keys after it stay with the
+// backend, and the keys the program itself put into the type-ahead buffer
+// (what a repetition still had to give) are dropped: the calculation is
+// cancelled. Held keys beyond HELD_KEYS are lost.
 bool TakeCancelKey();
 // Whether keys wait to be read: in the type-ahead buffer, held, or at the backend.
 bool KeysWaiting();
 // Whether keys typed by a person wait, leaving out the program's own in the type-ahead buffer.
 bool TypedKeysWaiting();
-// Forget everything: a scan code still owed by GetKeyByte, the type-ahead
-// buffer, held keys, the last paste (start of a new session).
+// Forget everything: the type-ahead buffer, held keys, the last paste, the
+// Esc prefix (start of a new session).
 void KeyboardReset();
 
 // The type-ahead buffer. Put a key at its end, behind any keys already typed
 // at the terminal (they are moved in first); false when it was full.
 bool FeedKey(const PC_KEY& key);
+// Put a key at the front of the buffer: the next key read, ahead of every
+// key waiting; false when the buffer was full.
+bool FeedNextKey(const PC_KEY& key);
 // Take the oldest key of the buffer; false when it is empty.
 bool TypeAheadPop(PC_KEY& key);
 int TypeAheadCount();
@@ -109,9 +134,10 @@ inline bool IsPasteKey(const PC_KEY& key) { return key.ch == 0 && key.scan == SC
 
 // Buffered line input: buffer[0] is the size limit counting the terminator,
 // buffer[1] receives the count, the text starts at buffer[2], NUL-terminated.
-// Echoes with the colour output; Backspace and Left erase, Enter ends. At the
-// end of input it returns at once, leaving the count unset.
-void LineInput(std::span<char> buffer);
+// Echoes with the colour output; Backspace and Left erase, Enter ends: true.
+// Esc leaves it, the count unset and the Esc prefix started: false. At the
+// end of input (Alt-F10 too) false at once, the count unset.
+bool LineInput(std::span<char> buffer);
 // The text that LineInput stored in buffer.
 std::string_view LineInputText(std::span<const char> buffer);
 // Read a decimal integer from the start of text as a "%d" scan does: white

@@ -25,6 +25,14 @@ struct RING {
         ++count;
         return true;
     }
+    // Put item at the front; false (and nothing stored) when the ring is full.
+    bool PushFront(const T& item) {
+        if (Full()) return false;
+        head = (head + N - 1) % N;
+        items[head] = item;
+        ++count;
+        return true;
+    }
     // Take the front item; false when the ring is empty.
     bool Pop(T& item) {
         if (Empty()) return false;

@@ -196,14 +196,18 @@ void HelpScreen1() { ShowPage(PAGE_1, PAGE_1_COLOURS); }
 
 void HelpScreen2() { ShowPage(PAGE_2, PAGE_2_COLOURS); }
 
-// Only Esc, PgUp and PgDn act; PgUp always draws page 1 and PgDn page 2.
+// Only Esc, PgUp and PgDn act (and Alt-F10, which quits); PgUp always draws
+// page 1 and PgDn page 2. The Esc that leaves starts the Esc prefix.
 void HelpScreens(OPER operation, char equal_sign_status) {
     TextBackground(BLUE);
     HelpScreen1();
     while (true) {
-        const PC_KEY key = ReadKey().key;
+        const PC_KEY key = ReadPromptKey().key;
         if (InputEnded()) return;
-        if (key.ch == ESC_CHAR) break;
+        if (key.ch == ESC_CHAR) {
+            StartEscPrefix();
+            break;
+        }
         if (key.ch != 0) continue;
         if (key.scan == PgUp) HelpScreen1();
         if (key.scan == PgDn) HelpScreen2();

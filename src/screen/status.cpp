@@ -9,6 +9,13 @@ void ClearMessage() {
     ClrEol();
 }
 
+bool MessageRowBlank() {
+    for (int x = 1; x <= SCREEN_COLS; ++x) {
+        if (CellAt(x, MESSAGE_ROW).ch != ' ') return false;
+    }
+    return true;
+}
+
 void ShowEqualSign() {
     GotoXY(EQUAL_X, EQUAL_Y);
     Print("=");

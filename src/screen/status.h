@@ -10,6 +10,8 @@
 
 // Blank the message row; the cursor stays at its start.
 void ClearMessage();
+// Whether the message row shows nothing.
+bool MessageRowBlank();
 // Blank the message row and write the message there (Print's formats).
 template <class... ARGS>
 void ShowMessage(std::string_view format, const ARGS&... args) {

@@ -84,8 +84,9 @@ bool ReadInput(int timeout_ms) {
 namespace {
 
 // The next key from the bytes read so far, reading more as they are needed;
-// waits for the terminal only with before_wait.
-bool NextKey(TYPED_KEY& key, void (*before_wait)()) {
+// waits for the terminal only with before_wait, and only until deadline_ms
+// of the monotonic clock (NO_DEADLINE: however long).
+bool NextKey(TYPED_KEY& key, void (*before_wait)(), int64_t deadline_ms) {
     int64_t quiet_ms = 0;
     for (;;) {
         DECODED decoded = DecodeKey(input.decoder, input.bytes, quiet_ms, input.profile);
@@ -93,7 +94,7 @@ bool NextKey(TYPED_KEY& key, void (*before_wait)()) {
         LogKey(std::span<const uint8_t>(input.bytes.data(), static_cast<size_t>(decoded.consumed)), decoded);
         input.bytes.erase(input.bytes.begin(), input.bytes.begin() + decoded.consumed);
         if (decoded.status == DECODE_KEY) {
-            key = TYPED_KEY{decoded.key, {}};
+            key = TYPED_KEY{decoded.key, {}, decoded.after_esc};
             return true;
         }
         if (decoded.status == DECODE_PASTE) {  // one key, with its text
@@ -115,6 +116,10 @@ bool NextKey(TYPED_KEY& key, void (*before_wait)()) {
             continue;
         }
         if (before_wait == nullptr) return false;
+        if (deadline_ms != NO_DEADLINE) {
+            int64_t until_deadline = std::max<int64_t>(deadline_ms - MonotonicMs(), 0);
+            left = left < 0 ? until_deadline : std::min(left, until_deadline);
+        }
         before_wait();
         if (ReadInput(static_cast<int>(left))) continue;
         if (limit < 0 || MonotonicMs() < input.last_byte_ms + limit) return false;  // a signal
@@ -123,6 +128,8 @@ bool NextKey(TYPED_KEY& key, void (*before_wait)()) {
 
 }  // namespace
 
-bool PollTerminalKey(TYPED_KEY& key) { return NextKey(key, nullptr); }
+bool PollTerminalKey(TYPED_KEY& key) { return NextKey(key, nullptr, NO_DEADLINE); }
 
-bool WaitTerminalKey(TYPED_KEY& key, void (*before_wait)()) { return NextKey(key, before_wait); }
+bool WaitTerminalKey(TYPED_KEY& key, void (*before_wait)(), int64_t deadline_ms) {
+    return NextKey(key, before_wait, deadline_ms);
+}

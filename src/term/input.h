@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "platform/backend.h"
 #include "platform/keyboard.h"
 
 // Decode for this terminal: UTF-8 or not, the family of TERM, and on a
@@ -25,7 +26,8 @@ bool InputGone();
 // that has had no byte for STRING_TIMEOUT_MS ends. False when no key is
 // complete.
 bool PollTerminalKey(TYPED_KEY& key);
-// The same, waiting for the terminal until a key is complete. before_wait
+// The same, waiting for the terminal until a key is complete, or until
+// deadline_ms of the monotonic clock (NO_DEADLINE: however long). before_wait
 // runs whenever the wait is about to block. False when a signal ended the
-// wait, or the terminal has gone away.
-bool WaitTerminalKey(TYPED_KEY& key, void (*before_wait)());
+// wait, the deadline came, or the terminal has gone away.
+bool WaitTerminalKey(TYPED_KEY& key, void (*before_wait)(), int64_t deadline_ms);

@@ -410,6 +410,7 @@ struct STEP {
     DECODE_STATUS status;  // PARTIAL: nothing complete yet
     bool taken;
     KEY_EVENT event;  // for KEY
+    bool esc_alt = false;  // KEY: its Alt came from an ESC before it
 };
 
 STEP Open() { return {DECODE_PARTIAL, true, {}}; }
@@ -459,8 +460,11 @@ void AddParameterByte(KEY_DECODER& d, uint8_t b) {
     v = std::min(v * 10 + (b - '0'), PARAM_MAX);
 }
 
-STEP WithAlt(const KEY_DECODER& d, STEP step) {
-    if (d.alt) step.event.mods |= MOD_ALT;
+// The key with the Alt of an ESC before it, if one came.
+STEP WithAlt(bool esc_before, STEP step) {
+    if (!esc_before || (step.event.mods & MOD_ALT)) return step;
+    step.event.mods |= MOD_ALT;
+    step.esc_alt = true;
     return step;
 }
 
@@ -468,7 +472,7 @@ STEP WithAlt(const KEY_DECODER& d, STEP step) {
 STEP StartKey(KEY_DECODER& d, uint8_t b, const DECODER_PROFILE& profile) {
     if (b < 0x80 || !profile.utf8) {
         KEY_EVENT event = IsMetaOne(b, profile.family) ? Char('1', MOD_ALT) : ByteEvent(b);
-        STEP step = WithAlt(d, Keyed(event));
+        STEP step = WithAlt(d.alt, Keyed(event));
         Reset(d);
         return step;
     }
@@ -506,8 +510,8 @@ STEP Utf8Byte(KEY_DECODER& d, uint8_t b, TERM_FAMILY family) {
     if (--d.left > 0) return Open();
     int ch = UnicodeToCp437(d.code);
     STEP step = Dropped();
-    if (IsMetaOne(d.code, family)) step = WithAlt(d, Keyed(Char('1', MOD_ALT)));
-    else if (ch >= 0) step = WithAlt(d, Keyed(Char(ch)));
+    if (IsMetaOne(d.code, family)) step = WithAlt(d.alt, Keyed(Char('1', MOD_ALT)));
+    else if (ch >= 0) step = WithAlt(d.alt, Keyed(Char(ch)));
     Reset(d);
     return step;
 }
@@ -577,7 +581,7 @@ std::optional<KEY_EVENT> KeymapTildeKey(const KEY_DECODER& d, const DECODER_PROF
 STEP FinishSequence(KEY_DECODER& d, uint8_t final, const DECODER_PROFILE& profile) {
     d.final = final;
     if (d.introducer == 'O') {
-        STEP step = WithAlt(d, FromEvent(Ss3Key(d)));
+        STEP step = WithAlt(d.alt, FromEvent(Ss3Key(d)));
         Reset(d);
         return step;
     }
@@ -597,7 +601,7 @@ STEP FinishSequence(KEY_DECODER& d, uint8_t final, const DECODER_PROFILE& profil
         return StartPaste(d);
     }
     std::optional<KEY_EVENT> event = KeymapTildeKey(d, profile);
-    STEP step = WithAlt(d, FromEvent(event ? event : CsiKey(d, profile.family)));
+    STEP step = WithAlt(d.alt, FromEvent(event ? event : CsiKey(d, profile.family)));
     Reset(d);
     return step;
 }
@@ -637,8 +641,7 @@ STEP LinuxFKeyByte(KEY_DECODER& d, uint8_t b, const DECODER_PROFILE& profile) {
     std::optional<KEY_EVENT> event = KeymapKey(std::string_view(text, sizeof text), profile);
     if (!event && b >= 'A' && b <= 'E') event = FKey(b - 'A');
     if (!event) return Dropped(b >= 0x40 && b <= 0x7E);
-    if (alt) event->mods |= MOD_ALT;
-    return Keyed(*event);
+    return WithAlt(alt, Keyed(*event));
 }
 
 STEP MouseByte(KEY_DECODER& d) {
@@ -735,8 +738,13 @@ DECODED Result(const KEY_DECODER& d, const STEP& step, size_t consumed) {
     std::optional<PC_KEY> key = Compose(step.event);
     if (!key) {
         result.status = DECODE_DROPPED;
-    } else {
-        result.key = *key;
+        return result;
+    }
+    result.key = *key;
+    if (step.esc_alt) {
+        KEY_EVENT plain = step.event;
+        plain.mods &= static_cast<uint8_t>(~MOD_ALT);
+        result.after_esc = Compose(plain);
     }
     return result;
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -48,6 +49,9 @@ struct DECODED {
     // whether it was cut or its end never came.
     std::string_view paste;
     bool paste_cut;
+    // KEY with the Alt of an ESC byte before it (ESC 0 is Alt-0): the key
+    // without that Alt, which the Esc prefix takes as a second Esc and the key.
+    std::optional<PC_KEY> after_esc{};
 };
 
 // How long a lone ESC waits for the rest of its key.

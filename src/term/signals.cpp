@@ -1,5 +1,6 @@
-// The terminal's signal handlers: resize, suspension and continuation, and
-// the signals that end the process, each giving the terminal back first.
+// The terminal's signal handlers: resize, suspension and continuation only
+// record that they came and wake the main flow, which does the terminal's
+// work; the signals that end the process give the terminal back first.
 #include "term/signals.h"
 
 #include <fcntl.h>
@@ -11,9 +12,11 @@
 
 namespace {
 
-TERMINAL_HOOKS terminal{};
+void (*give_back)() = nullptr;
 int signal_pipe[2] = {-1, -1};
 volatile sig_atomic_t window_changed = 0;
+volatile sig_atomic_t stop_requested = 0;
+volatile sig_atomic_t continued = 0;
 
 // Signals whose default action ends the process; the real-time signals
 // (SIGRTMIN..SIGRTMAX) are handled alike.
@@ -27,6 +30,9 @@ constexpr int ENDING_SIGNALS[] = {
     SIGPWR,
 #endif
 };
+
+// A fault of the program's own comes from the instruction that made it.
+bool IsFault(int sig) { return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL; }
 
 // Each handled signal's disposition from before start-up, put back on leaving.
 std::array<struct sigaction, NSIG> saved_actions{};
@@ -50,15 +56,13 @@ void Unblock(int sig) {
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-// A fault returns to the faulting instruction, which faults again.
-bool IsFault(int sig) { return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL; }
-
 // A signal that ends the process: restore the terminal, then end as the
 // signal does by default, so that the exit status tells which it was. A
 // fault the program made goes to the action from before start-up (the
 // default, or a sanitizer's report) by faulting again, at its own address.
 void OnEndingSignal(int sig, siginfo_t* info, void*) {
-    terminal.give_back();
+    give_back();
+    // A fault returns to the faulting instruction, which faults again.
     if (IsFault(sig) && info != nullptr && info->si_code > 0) {
         sigaction(sig, &saved_actions[sig], nullptr);
         return;
@@ -69,29 +73,22 @@ void OnEndingSignal(int sig, siginfo_t* info, void*) {
 }
 
 // Continued after any stop (our own suspension, SIGSTOP, a job stopped by
-// the shell): take the terminal again and redraw what may have been drawn
-// over it.
+// the shell): the main flow takes the terminal again and redraws what may
+// have been drawn over it.
 void OnContinue(int, siginfo_t*, void*) {
     int saved = errno;
-    terminal.take_again();
+    continued = 1;
     window_changed = 1;
     WakeMainLoop();
     errno = saved;
 }
 
 // Suspension from outside (the terminal's own Ctrl-Z is an ordinary key in
-// raw mode): give the terminal back and stop. SIGCONT, held back until this
-// handler returns, takes it again (here, where SIGCONT was ignored at start).
-void OnSuspend(int sig, siginfo_t* info, void* context) {
+// raw mode): the main flow gives the terminal back and stops.
+void OnSuspend(int, siginfo_t*, void*) {
     int saved = errno;
-    terminal.give_back();
-    struct sigaction ours {};
-    sigaction(sig, nullptr, &ours);
-    signal(sig, SIG_DFL);
-    Unblock(sig);
-    raise(sig);  // stops here until continued
-    sigaction(sig, &ours, nullptr);
-    if (!handled[SIGCONT]) OnContinue(SIGCONT, info, context);
+    stop_requested = 1;
+    WakeMainLoop();
     errno = saved;
 }
 
@@ -108,12 +105,14 @@ void Handle(int sig, void (*handler)(int, siginfo_t*, void*), int flags) {
 
 }  // namespace
 
-bool InstallSignals(const TERMINAL_HOOKS& hooks) {
+bool InstallSignals(void (*terminal_give_back)()) {
     if (signal_pipe[0] < 0 && pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-    terminal = hooks;
-    Handle(SIGWINCH, OnResize, SA_RESTART);
-    Handle(SIGCONT, OnContinue, SA_RESTART);
-    Handle(SIGTSTP, OnSuspend, SA_RESTART);
+    give_back = terminal_give_back;
+    // Without SA_RESTART: a write to a terminal that does not read returns,
+    // and the main flow can act on them.
+    Handle(SIGWINCH, OnResize, 0);
+    Handle(SIGCONT, OnContinue, 0);
+    Handle(SIGTSTP, OnSuspend, 0);
     for (int sig : ENDING_SIGNALS) Handle(sig, OnEndingSignal, 0);
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Handle(sig, OnEndingSignal, 0);
     return true;
@@ -128,6 +127,42 @@ void RestoreSignals() {
 
 bool WindowChangePending() { return window_changed != 0; }
 void WindowChangeSeen() { window_changed = 0; }
+void NoteWindowChange() { window_changed = 1; }
+
+bool StopRequested() { return stop_requested != 0; }
+
+bool TakeStopRequest() {
+    if (stop_requested == 0) return false;
+    stop_requested = 0;
+    return true;
+}
+
+bool TakeContinuation() {
+    if (continued == 0) return false;
+    continued = 0;
+    return true;
+}
+
+void StopProcess() {
+    struct sigaction ours {};
+    sigaction(SIGTSTP, nullptr, &ours);
+    signal(SIGTSTP, SIG_DFL);
+    Unblock(SIGTSTP);
+    raise(SIGTSTP);  // stops here until continued; at once where the stop is discarded
+    sigaction(SIGTSTP, &ours, nullptr);
+}
+
+void BlockEndingSignals(sigset_t& before) {
+    sigset_t ending;
+    sigemptyset(&ending);
+    // Those an instruction raises stay deliverable: blocked, the kernel
+    // would end the process without its handler.
+    for (int sig : ENDING_SIGNALS) {
+        if (!IsFault(sig) && sig != SIGTRAP && sig != SIGSYS) sigaddset(&ending, sig);
+    }
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&ending, sig);
+    sigprocmask(SIG_BLOCK, &ending, &before);
+}
 int SignalWakeDescriptor() { return signal_pipe[0]; }
 
 void DrainSignalWake() {

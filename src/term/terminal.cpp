@@ -47,6 +47,10 @@ struct TERMINAL {
     int cols = 0;
     termios saved_termios{};
     termios raw_termios{};  // ours, set again after a suspension
+    // A non-blocking descriptor of the program's own on the terminal, for
+    // the way out: the file description shared with the shell is never
+    // made non-blocking. -1 where none could be opened.
+    int restore_fd = -1;
     RENDER_CAPS caps;
     SHOWN shown;
     // The output of the update being built, sent in one write.
@@ -67,7 +71,7 @@ struct TERMINAL {
 
 TERMINAL tty;
 
-volatile sig_atomic_t owned = 0;  // between start-up and the way out: a continuation takes the terminal again
+volatile sig_atomic_t owned = 0;  // between start-up and the way out: signals' terminal work is done
 volatile sig_atomic_t taken = 0;  // the terminal is in our modes
 enum CURSOR_STYLE : int { STYLE_TERMINAL, STYLE_UNDERLINE, STYLE_BLOCK };
 volatile sig_atomic_t cursor_style = STYLE_TERMINAL;
@@ -75,23 +79,31 @@ volatile sig_atomic_t cursor_style = STYLE_TERMINAL;
 // How long the way out may try to write to a terminal that does not read.
 constexpr int64_t RESTORE_WRITE_MS = 100;
 
-// Write all of text to the terminal, retrying short writes.
-void WriteAll(std::string_view text) {
-    while (!text.empty()) {
-        ssize_t n = write(STDOUT_FILENO, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        text.remove_prefix(static_cast<size_t>(n));
-    }
+// Whether fd takes output within ms milliseconds (0: now).
+bool WritableWithin(int fd, int64_t ms) {
+    pollfd out{fd, POLLOUT, 0};
+    return ms >= 0 && poll(&out, 1, static_cast<int>(ms)) > 0;
 }
 
-// Write text to the non-blocking terminal until deadline_ms. When the
-// terminal does not read, the screen output still queued is thrown away
-// once, to make room for text. Safe in a signal handler.
+// Write text to the terminal until deadline_ms, without waiting longer.
+// When the terminal does not read, the screen output still queued is thrown
+// away once, to make room for text. Without a descriptor of our own the
+// writes go to standard output, which blocks: in pieces small enough for
+// the room that poll reports. Safe in a signal handler.
 void WriteBefore(std::string_view text, int64_t deadline_ms) {
+    constexpr size_t PIECE = 256;
+    const bool own = tty.restore_fd >= 0;
+    const int fd = own ? tty.restore_fd : STDOUT_FILENO;
     bool flushed = false;
     while (!text.empty()) {
-        ssize_t n = write(STDOUT_FILENO, text.data(), text.size());
+        const int64_t wait_ms = flushed ? deadline_ms - MonotonicMs() : 0;
+        if (!own && !WritableWithin(fd, wait_ms)) {
+            if (flushed) return;
+            tcflush(fd, TCOFLUSH);
+            flushed = true;
+            continue;
+        }
+        ssize_t n = write(fd, text.data(), own ? text.size() : std::min(text.size(), PIECE));
         if (n > 0) {
             text.remove_prefix(static_cast<size_t>(n));
             continue;
@@ -99,24 +111,29 @@ void WriteBefore(std::string_view text, int64_t deadline_ms) {
         if (n < 0 && errno == EINTR) continue;
         if (n == 0 || errno != EAGAIN) return;
         if (!flushed) {
-            tcflush(STDOUT_FILENO, TCOFLUSH);
+            tcflush(fd, TCOFLUSH);
             flushed = true;
             continue;
         }
-        int64_t left = deadline_ms - MonotonicMs();
-        if (left <= 0) return;
-        pollfd out{STDOUT_FILENO, POLLOUT, 0};
-        poll(&out, 1, static_cast<int>(left));
+        if (!WritableWithin(fd, deadline_ms - MonotonicMs())) return;
     }
 }
 
 // Write the texts without ever blocking, all within RESTORE_WRITE_MS.
 void WriteWithDeadline(std::initializer_list<std::string_view> texts) {
     int64_t deadline = MonotonicMs() + RESTORE_WRITE_MS;
-    int flags = fcntl(STDOUT_FILENO, F_GETFL);
-    if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
     for (std::string_view text : texts) WriteBefore(text, deadline);
-    if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags);
+}
+
+// A descriptor of our own on the terminal of standard output, non-blocking:
+// the terminal's device opened again, or else the controlling terminal
+// where standard output is it. -1 where neither opens.
+int OpenRestoreDescriptor() {
+    constexpr int FLAGS = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    const char* device = ttyname(STDOUT_FILENO);
+    int fd = device != nullptr ? open(device, FLAGS) : -1;
+    if (fd < 0 && tcgetsid(STDOUT_FILENO) == getsid(0)) fd = open("/dev/tty", FLAGS);
+    return fd;
 }
 
 // A terminfo string capability as the terminal description has it, or null
@@ -144,30 +161,82 @@ std::string_view CursorSequence(int style) {
 }
 
 // Give the terminal back as it was: the same sequences and modes on every
-// way out, suspension included. Never blocks; safe in a signal handler.
-void RestoreTerminal() {
+// way out, suspension included, after what is left of an update that was
+// being written. Never blocks; safe in a signal handler. The terminal
+// counts as ours until its modes are back, so that a fault meanwhile
+// restores it again.
+void RestoreTerminal(std::string_view unsent) {
     if (!taken) return;
-    taken = 0;
-    WriteWithDeadline({cursor_style != STYLE_TERMINAL ? CursorSequence(STYLE_TERMINAL) : std::string_view(),
+    WriteWithDeadline({unsent, cursor_style != STYLE_TERMINAL ? CursorSequence(STYLE_TERMINAL) : std::string_view(),
                        tty.undo, tty.wipe, tty.leave});
     tcsetattr(STDIN_FILENO, TCSANOW, &tty.saved_termios);
     tcflush(STDIN_FILENO, TCIFLUSH);  // keys typed meanwhile are ours, not the shell's
+    taken = 0;
 }
 
-// Take the terminal again on a continuation: the mirror image of
-// RestoreTerminal, with start-up's modes and sequences. After a stop from
-// outside (SIGSTOP) the terminal was never given back, but the shell has set
-// its own modes meanwhile: they are set again, and the start sequences are
+// The way out of a signal that ends the process.
+void RestoreOnSignal() { RestoreTerminal({}); }
+
+// The way out from the main flow: with the signals that end the process
+// blocked, so that one sent meanwhile waits for the restore to finish.
+void GiveBack(std::string_view unsent) {
+    sigset_t before;
+    BlockEndingSignals(before);
+    RestoreTerminal(unsent);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+// Take the terminal again after a stop: the mirror image of
+// RestoreTerminal, with start-up's modes and sequences, sent with the next
+// update, which redraws the whole screen. After a stop from outside
+// (SIGSTOP) the terminal was never given back, but the shell has set its
+// own modes meanwhile: they are set again, and the start sequences are
 // undone before they are sent again, so that what they save is still what
-// the terminal had before start-up. The screen is redrawn from the model by
-// the main loop, as after a resize. Safe in a signal handler.
-void ResumeTerminal() {
-    if (!owned) return;
+// the terminal had before start-up.
+void TakeAgain() {
     bool again = taken;
     tcsetattr(STDIN_FILENO, TCSANOW, &tty.raw_termios);
     taken = 1;
-    WriteWithDeadline({again ? std::string_view(tty.undo) : std::string_view(), tty.enter, tty.start,
-                       cursor_style != STYLE_TERMINAL ? CursorSequence(cursor_style) : std::string_view()});
+    std::string sequences = again ? tty.undo : std::string();
+    sequences += tty.enter;
+    sequences += tty.start;
+    if (cursor_style != STYLE_TERMINAL) sequences += CursorSequence(cursor_style);
+    tty.out.insert(0, sequences);
+    NoteWindowChange();
+}
+
+// The terminal work that signals ask for, in the main flow: a suspension
+// gives the terminal back (what is left of the update being written first)
+// and stops; once continued, or at once where the kernel discards the stop,
+// the terminal is taken again. So it is after any other stop.
+void ActOnSignals(std::string_view unsent = {}) {
+    if (!owned) return;
+    if (TakeStopRequest()) {
+        GiveBack(unsent);
+        StopProcess();
+        TakeContinuation();
+        TakeAgain();
+    } else if (TakeContinuation()) {
+        TakeAgain();
+    }
+}
+
+// Write an update to the terminal, waiting while it does not read. A
+// suspension interrupts the wait and is acted on at once.
+void WriteUpdate(std::string_view text) {
+    while (!text.empty()) {
+        if (StopRequested()) {
+            ActOnSignals(text);
+            return;
+        }
+        ssize_t n = write(STDOUT_FILENO, text.data(), text.size());
+        if (n > 0) {
+            text.remove_prefix(static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        return;  // the terminal is gone: the input says so
+    }
 }
 
 // The sequences sent after start-up, and the ones that undo them, in
@@ -206,7 +275,7 @@ std::string Expanded(const char* expanded) { return expanded == nullptr ? std::s
 
 // The renderer's strings: the cursor addresses of every cell and the colours
 // expanded once here. Only strings that format their parameters as numbers
-// come here (CheckTerminfo).
+// come here (LoadTerminfo).
 void LoadCapabilities(bool utf8) {
     RENDER_CAPS& caps = tty.caps;
     // Nearly every terminal's cup is ANSI's, without padding: the renderer
@@ -238,10 +307,14 @@ void LoadCapabilities(bool utf8) {
     caps.colours16 = tigetnum("colors") >= 16;
 }
 
-// Send the output built so far, in one write.
+// Send the output built so far, in one write. What a suspension meanwhile
+// adds to the output waits for the next update.
 void Flush() {
-    if (!tty.out.empty()) WriteAll(tty.out);
-    tty.out.clear();
+    std::string out;
+    out.swap(tty.out);
+    WriteUpdate(out);
+    out.clear();
+    if (tty.out.empty()) tty.out.swap(out);  // keeps the buffer's memory
 }
 
 // The window's size, but no more than the screen's: beyond 80x25 the window
@@ -312,6 +385,7 @@ void ApplyResize() {
 
 // Show the screen model, in one write with whatever output waits.
 void PresentScreen(CURSOR_AT cursor_at = CURSOR_AT_MODEL) {
+    ActOnSignals();
     if (WindowChangePending()) ApplyResize();
     tty.screen_owed = false;
     tty.too_small = WindowTooSmall(tty.rows, tty.cols);
@@ -331,20 +405,27 @@ bool InputWaiting() { return InputBuffered() || TerminalHasInput(); }
 bool ScreenDueNow(bool keys_waiting) { return ScreenDue(keys_waiting, MonotonicMs(), tty.shown_ms); }
 
 // Before the program blocks for input, the screen held back while keys
-// waited goes out: the bytes that followed them may have given no key.
-void PresentOwedScreen() {
-    if (tty.screen_owed && ScreenDueNow(InputWaiting())) PresentScreen();
+// waited goes out (the bytes that followed them may have given no key), and
+// what signals asked for meanwhile is done.
+void BeforeInputWait() {
+    ActOnSignals();
+    if (WindowChangePending() || (tty.screen_owed && ScreenDueNow(InputWaiting()))) PresentScreen();
 }
 
-// The next key, however long it takes; the window redrawn when it changes
-// meanwhile. An empty key once the terminal has gone away.
-TYPED_KEY TakeKey() {
-    TYPED_KEY key{};
-    while (!WaitTerminalKey(key, PresentOwedScreen)) {
-        if (InputGone()) return TYPED_KEY{};
+// The next key, until deadline_ms (NO_DEADLINE: however long it takes);
+// the window redrawn when it changes meanwhile. An empty key once the
+// terminal has gone away; false when the deadline came first.
+bool TakeKey(TYPED_KEY& key, int64_t deadline_ms) {
+    while (!WaitTerminalKey(key, BeforeInputWait, deadline_ms)) {
+        if (InputGone()) {
+            key = TYPED_KEY{};
+            return true;
+        }
+        ActOnSignals();
+        if (deadline_ms != NO_DEADLINE && MonotonicMs() >= deadline_ms) return false;
         if (WindowChangePending()) PresentScreen();
     }
-    return key;
+    return true;
 }
 
 // Whether the window is too small for the screen, its size read again
@@ -358,10 +439,10 @@ bool WindowIsTooSmall() {
 
 class TerminalBackendImpl : public Backend {
 public:
-    TYPED_KEY WaitKey() override {
+    bool WaitKey(TYPED_KEY& key, int64_t deadline_ms) override {
         if (ScreenDueNow(InputWaiting())) PresentScreen();
         else tty.screen_owed = true;
-        return TakeKey();
+        return TakeKey(key, deadline_ms);
     }
     bool PollKey(TYPED_KEY& key) override {
         ReadInput(0);
@@ -370,7 +451,9 @@ public:
     bool KeyWaiting() override { return InputWaiting(); }
     bool TooSmall() override { return WindowIsTooSmall(); }
     void Present() override { PresentScreen(); }
+    // During a long calculation: what signals asked for, and a window change.
     void ShowWindowChange() override {
+        ActOnSignals();
         if (WindowChangePending()) PresentScreen();
     }
     void SetCursorShape(int first_line, int) override {
@@ -390,8 +473,15 @@ public:
         }
     }
     void NoSound() override {}
-    // Sent with the next update, in its one write.
-    void CopyToClipboard(std::string_view text) override { tty.out += ClipboardSequence(text); }
+    // A program copies where one serves this environment; OSC 52 goes too,
+    // with the next update in its one write, except to the Linux console,
+    // which keeps no clipboard.
+    COPIED CopyToClipboard(std::string_view text) override {
+        const COPIED copied = CopyWithProgram(text);
+        if (tty.linux_console) return copied;
+        tty.out += ClipboardSequence(text);
+        return copied == NO_CLIPBOARD ? SENT_TO_TERMINAL : copied;
+    }
     int64_t NowMs() override { return MonotonicMs(); }
     bool InputEnded() override { return InputGone(); }
 };
@@ -447,7 +537,8 @@ bool TerminalOpen(std::string& error) {
     tty.linux_console = std::strncmp(name, "linux", 5) == 0;
     // On a virtual console the keymap in force says what the function keys send.
     InputOpen(utf8, name);
-    if (!InstallSignals(TERMINAL_HOOKS{RestoreTerminal, ResumeTerminal})) {
+    tty.restore_fd = OpenRestoreDescriptor();
+    if (!InstallSignals(RestoreOnSignal)) {
         error = "cannot create a pipe";
         return false;
     }
@@ -481,11 +572,17 @@ bool TerminalOpen(std::string& error) {
 
 void TerminalClose() {
     if (!tty.open) return;
+    sigset_t before;
+    BlockEndingSignals(before);
     owned = 0;
-    RestoreTerminal();
+    RestoreTerminal({});
     tty.open = false;
     RestoreSignals();
     CloseKeyLog();
+    if (tty.restore_fd >= 0) close(tty.restore_fd);
+    tty.restore_fd = -1;
+    // A signal sent during the way out ends the program now, as it does by default.
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 Backend& TerminalBackend() { return backend; }

@@ -36,6 +36,13 @@ run 2 -e '1 + 2' -e '1g@16'
 [ "$(cat "$work/out")" = 3 ] || fail "the good expression is still printed"
 [ "$(cat "$work/err")" = "tervan: cannot read '1g@16': digit 'g' is outside base 16 at column 2" ] || fail "malformed message"
 
+# GNU option forms: an expression joined to -e, an abbreviated --eval, "--".
+: >"$work/in"
+run 0 -e1+1 --ev=2+2 --ev 3+3 --
+printf '2\n4\n6\n' | cmp -s - "$work/out" || fail "option forms"
+run 2 -e 1 -- -e 2
+[ "$(head -n 1 "$work/err")" = "tervan: unknown option '-e'" ] || fail "an argument after --"
+
 run 2 --bogus
 [ "$(head -n 1 "$work/err")" = "tervan: unknown option '--bogus'" ] || fail "unknown option line"
 sed -n 2p "$work/err" | grep -q '^usage: tervan' || fail "usage after the unknown option"

@@ -53,9 +53,13 @@ def set_size(fd, rows, cols):
 
 class Session:
     """One run of the binary. env: extra environment; read: whether the
-    master is read continuously (False leaves the program's output blocked)."""
+    master is read continuously (False leaves the program's output blocked);
+    leader: the binary is a session leader of its own on the terminal, with
+    no job-control shell (as the command of a tmux pane or of ssh), so that
+    the kernel discards the stops it would take by default."""
 
-    def __init__(self, binary, env=None, read=True, rows=25, cols=80):
+    def __init__(self, binary, env=None, read=True, rows=25, cols=80, leader=False):
+        self.leader = leader
         self.master, slave = os.openpty()
         self.slave_name = os.ttyname(slave)
         set_size(slave, rows, cols)
@@ -89,17 +93,26 @@ class Session:
         if read:
             self.start_reading()
 
-    # The "shell": a session leader whose child runs the binary in the foreground.
+    # The "shell": a session leader whose child runs the binary in the
+    # foreground (or, with leader, the child's own session). After the end it
+    # reports whether the file description it shares with the binary was left
+    # non-blocking.
     def _shell(self, binary, environment, report_write, error_write):
         try:
-            os.setsid()
-            tty = os.open(self.slave_name, os.O_RDWR)
-            fcntl.ioctl(tty, termios.TIOCSCTTY, 0)
+            if not self.leader:
+                os.setsid()
+            tty = os.open(self.slave_name, os.O_RDWR | (os.O_NOCTTY if self.leader else 0))
+            if not self.leader:
+                fcntl.ioctl(tty, termios.TIOCSCTTY, 0)
             signal.signal(signal.SIGTTOU, signal.SIG_IGN)
             child = os.fork()
-            if child == 0:
+            if child == 0 and self.leader:
+                os.setsid()
+                fcntl.ioctl(tty, termios.TIOCSCTTY, 0)
+            elif child == 0:
                 os.setpgid(0, 0)
                 os.tcsetpgrp(tty, os.getpid())
+            if child == 0:
                 # Dispositions as a shell leaves them (Python ignores these two).
                 for sig in (signal.SIGTTOU, signal.SIGPIPE, signal.SIGXFSZ):
                     signal.signal(sig, signal.SIG_DFL)
@@ -108,11 +121,12 @@ class Session:
                 os.dup2(error_write, 2)
                 resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
                 os.execve(binary, [binary], environment)
-            try:
-                os.setpgid(child, child)
-            except PermissionError:
-                pass  # the child has already put itself in its group and exec'ed
-            os.tcsetpgrp(tty, child)
+            if not self.leader:
+                try:
+                    os.setpgid(child, child)
+                except PermissionError:
+                    pass  # the child has already put itself in its group and exec'ed
+                os.tcsetpgrp(tty, child)
             os.write(report_write, b"pid %d\n" % child)
             while True:
                 _, status = os.waitpid(child, os.WUNTRACED | os.WCONTINUED)
@@ -126,6 +140,8 @@ class Session:
                 else:
                     os.write(report_write, b"exited %d\n" % os.WEXITSTATUS(status))
                     break
+            nonblocking = fcntl.fcntl(tty, fcntl.F_GETFL) & os.O_NONBLOCK
+            os.write(report_write, b"nonblocking %d\n" % (1 if nonblocking else 0))
         except BaseException as error:
             os.write(error_write, b"the shell around the binary failed: %r\n" % (error,))
         finally:

@@ -317,7 +317,7 @@ public:
     bool polls_over = false;  // a poll since the last wait found no key
     FUZZ_OPTIONS options;
 
-    TYPED_KEY WaitKey() override {
+    bool WaitKey(TYPED_KEY& typed, int64_t) override {
         ShownRow24();
         if (options.on_wait) options.on_wait();
         KEY_CONTEXT context = at_main ? AT_MAIN : ContextFromScreen();
@@ -326,7 +326,8 @@ public:
         polls_over = false;
         ++result.contexts[context];
         Deliver(key);
-        return TYPED_KEY{key, {}};
+        typed = TYPED_KEY{key, {}};
+        return true;
     }
     // Keys typed while the program was busy go into the type-ahead buffer
     // ahead of its first write; once a poll finds none, no more come until
@@ -423,9 +424,11 @@ void Drive(DRIVER& driver) {
     FUZZ_RESULT& result = driver.result;
     try {
         for (;;) {
-            if (HasFlag(driver.state, OP_1, QUIT)) {
+            // Alt-F10 clears the screen in the main loop; at a prompt or in
+            // the pager it ends the reading there.
+            if (HasFlag(driver.state, OP_1, QUIT) || InputEnded()) {
                 ++result.quits;
-                result.failure = CheckQuitScreen();
+                if (!InputEnded()) result.failure = CheckQuitScreen();
                 if (!result.failure.empty()) break;
                 Start(driver, start);
             }

@@ -61,7 +61,7 @@ Harness& Harness::Run() {
     backend.input_ended = false;
     MainLoop(state, [this](const CALC_STATE& refreshed) {
         if (after_refresh) after_refresh(refreshed);
-        return !backend.keys.empty() || KeysWaiting();
+        return !backend.keys.empty() || KeysWaiting() || (!keep_esc_prefix && WaitingEscPrefix() != nullptr);
     });
     return *this;
 }

@@ -38,8 +38,11 @@ struct Harness {
     // Queue a paste of text, as a terminal's bracketed paste delivers it.
     Harness& Paste(std::string_view text);
     // Run the main loop until the script is used up (ending on a refresh)
-    // or the program quits.
+    // or the program quits. An Esc prefix still waiting then runs out its
+    // second, as when no key comes, unless keep_esc_prefix: then it waits on
+    // for keys pressed before the next Run.
     Harness& Run();
+    bool keep_esc_prefix = false;
 
     // Row y (1..25) as UTF-8 text, trailing blanks kept (80 cells).
     std::string Row(int y) const;

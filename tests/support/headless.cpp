@@ -1,10 +1,13 @@
 // The headless backend for tests.
 #include "headless.h"
 
+#include <algorithm>
+
 // The next script key; a paste carries its text, kept as a terminal paste is.
 TYPED_KEY HeadlessBackend::Take() {
     TYPED_KEY typed{keys.front(), {}};
     keys.pop_front();
+    if (auto plain = after_esc.find(taken); plain != after_esc.end()) typed.after_esc = plain->second;
     ++taken;
     if (typed.key.ch == 0 && typed.key.scan == SCAN_PASTE && !pastes.empty()) {
         typed.paste = KeptPaste(pastes.front());
@@ -23,14 +26,27 @@ void HeadlessBackend::Sound(int, bool keys_waiting) {
     if (ScreenDue(keys_waiting, clock_ms, shown_ms)) Present();
 }
 
-TYPED_KEY HeadlessBackend::WaitKey() {
+bool HeadlessBackend::WaitKey(TYPED_KEY& key, int64_t deadline_ms) {
     if (ScreenDue(KeyWaiting(), clock_ms, shown_ms)) Present();
+    auto quiet = quiet_before.find(taken);
+    int64_t quiet_ms = keys.empty() ? -1 : quiet == quiet_before.end() ? 0 : quiet->second;
+    if (deadline_ms != NO_DEADLINE && (quiet_ms < 0 || clock_ms + quiet_ms >= deadline_ms)) {
+        if (quiet_ms > 0) quiet->second -= std::max<int64_t>(deadline_ms - clock_ms, 0);
+        clock_ms = std::max(clock_ms, deadline_ms);
+        return false;
+    }
     if (keys.empty()) {
         input_ended = true;
-        return TYPED_KEY{};
+        key = TYPED_KEY{};
+        return true;
+    }
+    if (quiet_ms > 0) {
+        clock_ms += quiet_ms;
+        quiet_before.erase(quiet);
     }
     if (typed_ahead > 0) --typed_ahead;
-    return Take();
+    key = Take();
+    return true;
 }
 
 bool HeadlessBackend::PollKey(TYPED_KEY& key) {

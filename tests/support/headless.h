@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <string>
 
 #include "platform/backend.h"
@@ -12,6 +13,13 @@ class HeadlessBackend : public Backend {
 public:
     std::deque<PC_KEY> keys;  // the script, front first
     std::deque<std::string> pastes;  // the text of each SCAN_PASTE key in the script, in order
+    // Script key N (counted from 0 over the whole script) as a terminal made
+    // it Alt with an ESC byte: the key without that Alt.
+    std::map<int, PC_KEY> after_esc;
+    // How long no key comes before script key N: a wait with a deadline
+    // before then ends at the deadline, the fake clock moved on to it. After
+    // the last key no more come: a wait with a deadline ends there.
+    std::map<int, int64_t> quiet_before;
     // How many of the first script keys count as typed ahead already: only
     // those are there for PollKey. The rest arrive as the program waits.
     int typed_ahead = 0;
@@ -29,8 +37,9 @@ public:
     int64_t shown_ms = 0;     // the clock at the last update
     bool input_ended = false; // a wait found the script used up
     std::string clipboard;    // the clipboard sequences a terminal would have been sent
+    COPIED copied = SENT_TO_TERMINAL;  // where each copy goes
 
-    TYPED_KEY WaitKey() override;
+    bool WaitKey(TYPED_KEY& key, int64_t deadline_ms) override;
     bool PollKey(TYPED_KEY& key) override;
     bool KeyWaiting() override { return typed_ahead > 0; }
     bool TooSmall() override { return taken - 1 >= small_from && taken - 1 < small_to; }
@@ -42,7 +51,10 @@ public:
         clock_ms += ms;
     }
     void NoSound() override {}
-    void CopyToClipboard(std::string_view text) override { clipboard += ClipboardSequence(text); }
+    COPIED CopyToClipboard(std::string_view text) override {
+        clipboard += ClipboardSequence(text);
+        return copied;
+    }
     int64_t NowMs() override { return clock_ms; }
     void AdvanceClock(int64_t ms) { clock_ms += ms; }
     bool InputEnded() override { return input_ended; }

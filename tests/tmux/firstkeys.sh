@@ -33,10 +33,10 @@ buffer() {
 }
 
 keys Up F8 F9 1 a . 8 C-y
-wait_row 25 '^Copied 1A\.8 (base 16) *$'
+wait_row 25 '^Copied 1A\.8 (base 16) to tmux *$'
 buffer 1A.8
 keys F6 C-IC
-wait_row 25 '^Copied -1A\.8 (base 16) *$'
+wait_row 25 '^Copied -1A\.8 (base 16) to tmux *$'
 buffer -1A.8
 
 row 10 >"$WORK_DIR/row.copied"

@@ -24,7 +24,9 @@ wait_for 'Help Screen #1'
 keys Escape
 wait_for '@ base'
 row 16 | grep -q ' 2A\.0 ' || fail "result after help"
-# Esc then F10 is Alt-F10 (screen itself has no Alt-F10 of its own).
+# Esc then F10 is Alt-F10 (screen itself has no Alt-F10 of its own), once
+# the prefix of the Esc that left the help is over.
+wait_esc_prefix_over
 keys Escape F10
 deadline=$(($(date +%s) + TIMEOUT_SECONDS))
 until [ -s "$WORK_DIR/inner.status" ] || [ "$(date +%s)" -gt "$deadline" ]; do sleep 0.05; done
