@@ -183,7 +183,7 @@ PREFIXED ApplyMainEscPrefix(const TYPED_KEY& typed) {
     return ApplyEscPrefix(keyboard.state.main_loop, typed, CurrentBackend().NowMs());
 }
 
-void StartEscPrefix() { ApplyMainEscPrefix(TYPED_KEY{PC_KEY{ESC_CHAR, 0, 0, 0}}); }
+void StartEscPrefix() { ApplyMainEscPrefix(TYPED_KEY{PC_KEY{ESC_CHAR, 0, 0, 0}, {}}); }
 
 const ESC_PREFIX* WaitingEscPrefix() {
     return EscPrefixWaits(keyboard.state.main_loop, CurrentBackend().NowMs()) ? &keyboard.state.main_loop : nullptr;
