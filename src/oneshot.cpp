@@ -161,7 +161,8 @@ int RunOneShot(std::span<const std::string> expressions, const EVAL_OPTIONS& opt
     }
     Flush(o);
     if (o.write_error != 0) {
-        (void)WriteOutput(fileno(err), std::string("tervan: cannot write the results: ") + std::strerror(o.write_error) + "\n");
+        const std::string message = std::string("tervan: cannot write the results: ") + std::strerror(o.write_error);
+        (void)WriteOutput(fileno(err), message + "\n");
         o.worst = std::max(o.worst, static_cast<int>(EVAL_FAILED));
     }
     return o.worst;

@@ -35,13 +35,17 @@ TEST(EscapeControls, ControlsAndStrayBytesAreWrittenAsEscapes) {
 // byte by byte, its printable neighbours as they are.
 TEST(EscapeControls, FormatCharactersAreWrittenAsEscapes) {
     const ESCAPED cases[] = {
-        {"a\xe2\x80\xae" "b", "a\\xe2\\x80\\xaeb"},                   // U+202E right-to-left override
-        {"\xc2\xad", "\\xc2\\xad"},                                 // U+00AD soft hyphen, the first
-        {"\xe2\x80\x8b\xe2\x81\xa6", "\\xe2\\x80\\x8b\\xe2\\x81\\xa6"},  // U+200B, U+2066
-        {"\xef\xbb\xbf", "\\xef\\xbb\\xbf"},                         // U+FEFF byte order mark
-        {"\xd8\x80", "\\xd8\\x80"},                                 // U+0600 Arabic number sign
-        {"\xf3\xa0\x80\x81\xf3\xa0\x81\xbf", "\\xf3\\xa0\\x80\\x81\\xf3\\xa0\\x81\\xbf"},  // U+E0001, U+E007F
-        {"\xc2\xac \xe2\x80\xaf \xe2\x80\xb0 \xef\xbb\xbe", "\xc2\xac \xe2\x80\xaf \xe2\x80\xb0 \xef\xbb\xbe"},  // neighbours
+        // U+202E right-to-left override; U+00AD soft hyphen, the first.
+        {"a\xe2\x80\xae" "b", "a\\xe2\\x80\\xaeb"},
+        {"\xc2\xad", "\\xc2\\xad"},
+        // U+200B zero width space, U+2066 left-to-right isolate.
+        {"\xe2\x80\x8b\xe2\x81\xa6", "\\xe2\\x80\\x8b\\xe2\\x81\\xa6"},
+        // U+FEFF byte order mark, U+0600 Arabic number sign.
+        {"\xef\xbb\xbf\xd8\x80", "\\xef\\xbb\\xbf\\xd8\\x80"},
+        // U+E0001 language tag and U+E007F cancel tag, the last.
+        {"\xf3\xa0\x80\x81\xf3\xa0\x81\xbf", "\\xf3\\xa0\\x80\\x81\\xf3\\xa0\\x81\\xbf"},
+        // Their printable neighbours: U+00AC, U+202F, U+2030, U+FEFE.
+        {"\xc2\xac \xe2\x80\xaf \xe2\x80\xb0 \xef\xbb\xbe", "\xc2\xac \xe2\x80\xaf \xe2\x80\xb0 \xef\xbb\xbe"},
     };
     for (const ESCAPED& c : cases) EXPECT_EQ(EscapeControls(c.in), c.out) << c.out;
 }

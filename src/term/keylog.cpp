@@ -64,10 +64,12 @@ int OpenParent(std::string_view path, std::string& leaf, std::string& reason) {
         int next = openat(dir, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         int error = errno;
         struct stat status {};
-        bool link = next < 0 && fstatat(dir, part.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode);
+        bool link = next < 0 && fstatat(dir, part.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    S_ISLNK(status.st_mode);
         close(dir);
         if (next < 0) {
-            reason = link ? "has a symbolic link in its path" : std::string("cannot be opened: ") + std::strerror(error);
+            reason = link ? std::string("has a symbolic link in its path")
+                          : std::string("cannot be opened: ") + std::strerror(error);
             return -1;
         }
         dir = next;

@@ -111,8 +111,8 @@ def main():
         version = subprocess.run([binary, "--version"], capture_output=True, check=True).stdout
         non_blocking_output(binary, ["--help"], nothing, help_text, "--help")
         non_blocking_output(binary, ["--version"], nothing, version, "--version")
-    feed = subprocess.Popen([sys.executable, "-c", "import sys\nfor i in range(%d): sys.stdout.write('%%d\\n' %% i)" % lines],
-                            stdout=subprocess.PIPE)
+    counting = "import sys\nfor i in range(%d): sys.stdout.write('%%d\\n' %% i)" % lines
+    feed = subprocess.Popen([sys.executable, "-c", counting], stdout=subprocess.PIPE)
     non_blocking_output(binary, ["-e", "-"], feed.stdout, b"".join(b"%d\n" % i for i in range(lines)),
                         "non-blocking output")
     feed.wait()

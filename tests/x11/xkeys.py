@@ -149,6 +149,30 @@ TAKEN_KEYS = {
     'mlterm': {'ctrl+F3': 'none', 'ctrl+F4': 'none'},
 }
 
+
+def version(program):
+    """The first dotted number that PROGRAM --version prints, as a tuple (Qt
+    programs print it without a display on the offscreen platform)."""
+    out = subprocess.run([program, '--version'], env=dict(os.environ, QT_QPA_PLATFORM='offscreen'),
+                         capture_output=True, text=True, timeout=30).stdout
+    match = re.search(r'(\d+)\.(\d+)', out)
+    return tuple(int(part) for part in match.groups()) if match else (0, 0)
+
+
+def installed_differences(terminal):
+    """TERMINAL_DIFFERENCES and TAKEN_KEYS of the terminal, as the installed
+    version has them: the tables hold Debian 12's versions; Debian 13's differ."""
+    differences = dict(TERMINAL_DIFFERENCES[terminal])
+    taken = dict(TAKEN_KEYS.get(terminal, {}))
+    if terminal == 'alacritty' and version('alacritty') >= (0, 13):
+        # From 0.13 on (Debian 13 has 0.15) it speaks kitty's keyboard protocol,
+        # which sends Ctrl+M as CSI 109;5u.
+        del differences['ctrl+m']
+    if terminal == 'konsole' and version('konsole') >= (23, 0):
+        # Konsole 25.04 (Debian 13; not 22.12, Debian 12) opens its context menu.
+        taken['shift+F10'] = 'windows'
+    return differences, taken
+
 # Keys typed as several keys: GNU screen's command key reaches the program as C-a a.
 TYPED_AS = {'screen': {'ctrl+a': ['ctrl+a', 'a']}}
 
@@ -370,8 +394,7 @@ def expected_keys(terminal):
     """The typing plan and the keys expected in the log, with the closing keys.
     The plan is a list of (xdotool keys, pause after them, recovery or None,
     the number of keys expected in the log once they have arrived)."""
-    differences = TERMINAL_DIFFERENCES[terminal]
-    taken = TAKEN_KEYS.get(terminal, {})
+    differences, taken = installed_differences(terminal)
     typed_as = TYPED_AS.get(terminal, {})
     plan = []
     expected = []  # (key name, PC key)
@@ -575,7 +598,7 @@ def run(terminal, binary):
             problems.append('exit status %s after Alt-F10' % status)
         if problems:
             raise Failure('\n'.join(problems))
-        taken = ', '.join(TAKEN_KEYS.get(terminal, {}))
+        taken = ', '.join(installed_differences(terminal)[1])
         print('PASS: %d keys typed into %s arrived as their PC keys%s' %
               (len(expected), terminal, '; taken by the terminal: ' + taken if taken else ''))
 
