@@ -188,7 +188,7 @@ PREFIXED ApplyMainEscPrefix(const TYPED_KEY& typed) {
     return ApplyEscPrefix(prefix, typed, CurrentBackend().NowMs());
 }
 
-void StartEscPrefix() { ApplyMainEscPrefix(TYPED_KEY{PC_KEY{ESC_CHAR, 0, 0, 0}}); }
+void StartEscPrefix() { ApplyMainEscPrefix(TYPED_KEY{PC_KEY{ESC_CHAR, 0, 0, 0}, {}}); }
 
 const ESC_PREFIX* WaitingEscPrefix() {
     const ESC_PREFIX& prefix = keyboard.state.main_loop;
