@@ -179,7 +179,9 @@ TYPED_KEY ReadPromptKey() {
     return TYPED_KEY{};
 }
 
-// Without Escs before it a key other than Esc is itself: the clock is not read.
+// Without Escs typed before it, a key other than Esc passes as it is: the
+// clock, which costs more than the rest of the prefix, is read only where
+// the prefix needs it.
 PREFIXED ApplyMainEscPrefix(const TYPED_KEY& typed) {
     ESC_PREFIX& prefix = keyboard.state.main_loop;
     if (prefix.count == 0 && typed.key.ch != ESC_CHAR) return PREFIXED{false, typed.key};
@@ -190,8 +192,7 @@ void StartEscPrefix() { ApplyMainEscPrefix(TYPED_KEY{PC_KEY{ESC_CHAR, 0, 0, 0}, 
 
 const ESC_PREFIX* WaitingEscPrefix() {
     const ESC_PREFIX& prefix = keyboard.state.main_loop;
-    if (prefix.count == 0) return nullptr;
-    return EscPrefixWaits(prefix, CurrentBackend().NowMs()) ? &prefix : nullptr;
+    return prefix.count > 0 && EscPrefixWaits(prefix, CurrentBackend().NowMs()) ? &prefix : nullptr;
 }
 
 void EndEscPrefix() { keyboard.state.main_loop = ESC_PREFIX{}; }
