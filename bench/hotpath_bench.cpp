@@ -1,8 +1,9 @@
 // Speed of the hot paths that every key and every one-shot line goes
-// through: the four digit conversions, the refresh of the three lines and
-// the input decoder, in nanoseconds per call (the best of several rounds,
-// so that a busy moment does not count). Prints a table; bench/placement.sh
-// runs it from builds that only move code.
+// through: the four digit conversions, the refresh of the three lines (all
+// of them changed, and one of them) and the input decoder, in nanoseconds
+// per call (the best of several rounds, so that a busy moment does not
+// count). Prints a table; bench/placement.sh runs it from builds that only
+// move code.
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -118,6 +119,14 @@ int main() {
                 state.integ[l] = in.integ[k];
                 state.fract[l] = in.fract[k];
             }
+            RefreshLines(state);
+            Keep(&Screen());
+        }));
+
+    // The refresh after a typed key: one line's value changes, the other
+    // two are as they were.
+    Row("RefreshLines, one value changed", NanosecondsPerCall([&](int i) {
+            state.integ[OP_1] = in.integ[i];
             RefreshLines(state);
             Keep(&Screen());
         }));

@@ -108,14 +108,13 @@ namespace {
 
 // Act on a key, the Esc prefix applied: its handler gets the state with the
 // key in it; a paste's handler gets its text too.
-void Dispatch(CALC_STATE& state, const TYPED_KEY& typed) {
-    const PC_KEY& key = typed.key;
+void Dispatch(CALC_STATE& state, const PC_KEY& key, const PASTE_TEXT& paste) {
     state.main_byte = key.ch;
     if (key.ch == 0) state.aux_byte = key.scan;
     state.key_shift = key.shift;
     state.key_make = key.make;
     if (IsPasteKey(key)) {
-        PasteKey(state, typed.paste);
+        PasteKey(state, paste);
         return;
     }
     HANDLER handler = key.ch == 0 ? ScanHandler(key.scan) : ByteHandler(key.ch);
@@ -148,7 +147,7 @@ void HandleKey(CALC_STATE& state) {
     ClearMessage();
     esc_message_shown = false;
     PREFIXED prefixed = ApplyMainEscPrefix(typed);
-    if (!prefixed.taken) Dispatch(state, TYPED_KEY{prefixed.key, typed.paste});
+    if (!prefixed.taken) Dispatch(state, prefixed.key, typed.paste);
     const ESC_PREFIX* waiting = WaitingEscPrefix();
     if (waiting == nullptr || !MessageRowBlank()) return;
     ShowMessage(EscPrefixMessage(*waiting));

@@ -63,6 +63,12 @@ TEST_F(Console, ClearToEndOfRowUsesCurrentColours) {
     EXPECT_EQ(CellAt(80, 7).bg, 4);
     EXPECT_EQ(CellAt(3, 7).bg, DEFAULT_COLOUR);
     EXPECT_EQ(CellAt(1, 8).bg, DEFAULT_COLOUR);
+    TextBackground(2);  // other colours at the next clear
+    GotoXY(70, 8);
+    ClrEol();
+    EXPECT_EQ(CellAt(70, 8), (CELL{' ', DEFAULT_COLOUR, 2}));
+    EXPECT_EQ(CellAt(80, 8).bg, 2);
+    EXPECT_EQ(CellAt(69, 8).bg, DEFAULT_COLOUR);
 }
 
 TEST_F(Console, NothingIsWrittenPastTheLastCell) {

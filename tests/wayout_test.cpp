@@ -37,7 +37,7 @@ TEST(EscPrefix, AnAltFromAnEscByteIsOneMoreEsc) {
     };
     for (const ROW& row : rows) {
         ESC_PREFIX prefix{};
-        for (int i = 0; i < row.escs; ++i) ApplyEscPrefix(prefix, TYPED_KEY{ESC}, 0);
+        for (int i = 0; i < row.escs; ++i) ApplyEscPrefix(prefix, TYPED_KEY{ESC, {}}, 0);
         PREFIXED prefixed = ApplyEscPrefix(prefix, row.typed, 10);
         EXPECT_EQ(prefixed.taken, row.taken) << row.label;
         EXPECT_EQ(prefixed.key.ch, row.key.ch) << row.label;

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
 TEXT_SCREEN screen;
+// A row of blanks in the colours the last ClrEol used (none yet: no blanks).
+std::array<CELL, SCREEN_COLS> blank_row{};
 
 constexpr CELL BLANK_DEFAULT{' ', DEFAULT_COLOUR, DEFAULT_COLOUR};
 
@@ -185,8 +188,12 @@ int WhereY() { return screen.y; }
 
 void ClrEol() {
     if (!CursorOnScreen()) return;
-    CELL* row = &CellRef(1, screen.y);
-    std::fill(row + (screen.x - 1), row + SCREEN_COLS, CELL{' ', screen.fg, screen.bg});
+    // Cells of three bytes are filled one by one; a row made once for the
+    // colours in use is copied in one go (every key clears the message row).
+    const CELL blank{' ', screen.fg, screen.bg};
+    if (blank_row[0] != blank) blank_row.fill(blank);
+    const int from = screen.x - 1;
+    std::memcpy(&CellRef(screen.x, screen.y), blank_row.data(), sizeof(CELL) * static_cast<size_t>(SCREEN_COLS - from));
 }
 
 void TextColor(int colour) { screen.fg = static_cast<int8_t>(colour & 0x0F); }

@@ -179,14 +179,20 @@ TYPED_KEY ReadPromptKey() {
     return TYPED_KEY{};
 }
 
+// Without Escs typed before it, a key other than Esc passes as it is: the
+// clock, which costs more than the rest of the prefix, is read only where
+// the prefix needs it.
 PREFIXED ApplyMainEscPrefix(const TYPED_KEY& typed) {
-    return ApplyEscPrefix(keyboard.state.main_loop, typed, CurrentBackend().NowMs());
+    ESC_PREFIX& prefix = keyboard.state.main_loop;
+    if (prefix.count == 0 && typed.key.ch != ESC_CHAR) return PREFIXED{false, typed.key};
+    return ApplyEscPrefix(prefix, typed, CurrentBackend().NowMs());
 }
 
-void StartEscPrefix() { ApplyMainEscPrefix(TYPED_KEY{PC_KEY{ESC_CHAR, 0, 0, 0}}); }
+void StartEscPrefix() { ApplyMainEscPrefix(TYPED_KEY{PC_KEY{ESC_CHAR, 0, 0, 0}, {}}); }
 
 const ESC_PREFIX* WaitingEscPrefix() {
-    return EscPrefixWaits(keyboard.state.main_loop, CurrentBackend().NowMs()) ? &keyboard.state.main_loop : nullptr;
+    const ESC_PREFIX& prefix = keyboard.state.main_loop;
+    return prefix.count > 0 && EscPrefixWaits(prefix, CurrentBackend().NowMs()) ? &prefix : nullptr;
 }
 
 void EndEscPrefix() { keyboard.state.main_loop = ESC_PREFIX{}; }

@@ -620,10 +620,25 @@ def check_screens(machine, reference, logged):
             reference.tmux(['send-keys', '-t', 'ref', tmux_key])
             time.sleep(0.2)
         logged = len(wait_log(machine, logged + len(keys)))
+        if keys[-1][0] == 'Escape':
+            wait_esc_prefix_over(machine, reference)
         text, _ = screen_rows(machine.data('screen'))
         what = 'the screen after ' + ' '.join(k for k, _ in keys)
         problems += compare_screens(what, reference.screen([], marker), text)
     return problems, logged
+
+
+def wait_esc_prefix_over(machine, reference):
+    """The Esc that left the help started the Esc prefix: wait until its message has gone from
+    the bottom row of both screens, its second over."""
+    deadline = time.time() + REPLY_TIMEOUT
+    while time.time() < deadline:
+        console = screen_rows(machine.data('screen'))[0][24]
+        tmux = reference.tmux(['capture-pane', '-p', '-t', 'ref']).stdout.split('\n')[24]
+        if ': a digit for' not in console + tmux:
+            return
+        time.sleep(0.1)
+    raise Failure('the Esc prefix message stays')
 
 
 def run_keymap(machine, keymap, reference):

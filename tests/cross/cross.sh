@@ -11,8 +11,8 @@
 #   ARCH: arm64, armel, armhf, i386, ppc64el, riscv64 or s390x.
 # JOBS (default: the number of cores) builds and tests in parallel; SESSIONS,
 # SESSION_KEYS and EXPRESSIONS say how much is compared.
-# Exit status 77 (skipped) when the cross compiler, qemu-user or the
-# GoogleTest sources are missing.
+# Exit status 77 (skipped) when the cross compiler, qemu-user, the GoogleTest
+# sources or the locale sources are missing.
 set -u
 arch=$1
 source_dir=$2
@@ -37,20 +37,15 @@ triplet=$(setting TERVAN_CROSS_TRIPLET)
 qemu=$(setting TERVAN_CROSS_QEMU)
 sysroot=/usr/$triplet
 
-for tool in "$triplet-g++" "$qemu"; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed (the test command installs it)"
-        exit 77
-    fi
-done
-if [ ! -f "$googletest/CMakeLists.txt" ]; then
-    echo "SKIP: no GoogleTest sources in $googletest (package googletest)"
+# skip WHAT PACKAGE: status 77 with what is missing.
+skip() {
+    echo "SKIP: $1 is missing (package $2; ./test --all installs it)"
     exit 77
-fi
-if [ ! -f /usr/share/i18n/locales/C ]; then
-    echo "SKIP: no locale sources in /usr/share/i18n (package locales)"
-    exit 77
-fi
+}
+command -v "$triplet-g++" >/dev/null 2>&1 || skip "$triplet-g++" "g++-$triplet"
+command -v "$qemu" >/dev/null 2>&1 || skip "$qemu" qemu-user
+[ -f "$googletest/CMakeLists.txt" ] || skip "$googletest" googletest
+[ -f /usr/share/i18n/locales/C ] || skip "/usr/share/i18n/locales/C" locales
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
