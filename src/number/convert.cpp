@@ -326,6 +326,13 @@ ERROR CheckAlter(const NUMBER& number, int8_t base) {
 }
 
 int32_t FromFracDecimal(EXTENDED fract, int out_base, DIGITS& out_fraction, int8_t trailing_zeroes) {
+    if (fract == 0) {
+        // Every digit is a 0: one, and the zeros typed after it.
+        constexpr std::string_view ZEROS = "00000000000";
+        WriteDigits(ZEROS.substr(0, static_cast<size_t>(std::min(1 + std::max<int>(trailing_zeroes, 0), FRACT_DIGITS))),
+                    out_fraction);
+        return 0;
+    }
     const int base = std::clamp(out_base, MIN_BASE, MAX_BASE);
     const BASE_PLACES& places = PlacesOf(base);
     std::array<int, FRACT_DIGITS> digits{};
