@@ -259,7 +259,8 @@ std::string_view DigitView(const DIGITS& digits) {
     return std::string_view(digits.data(), n);
 }
 
-ERROR ToIntDecimal(std::string_view in_integer, int in_base, int32_t* p_integ) {
+// On a 64-byte boundary, as FromIntDecimal, for the same reason.
+[[gnu::aligned(64)]] ERROR ToIntDecimal(std::string_view in_integer, int in_base, int32_t* p_integ) {
     *p_integ = 0;
     for (const char c : in_integer) {
         if (c == '\0') break;
