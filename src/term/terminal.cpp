@@ -192,11 +192,15 @@ void GiveBack(std::string_view unsent) {
 // (SIGSTOP) the terminal was never given back, but the shell has set its
 // own modes meanwhile: they are set again, and the start sequences are
 // undone before they are sent again, so that what they save is still what
-// the terminal had before start-up.
+// the terminal had before start-up. A signal that ends the process waits
+// until the modes set here count as ours, so that it restores them.
 void TakeAgain() {
     bool again = taken;
+    sigset_t before;
+    BlockEndingSignals(before);
     tcsetattr(STDIN_FILENO, TCSANOW, &tty.raw_termios);
     taken = 1;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     std::string sequences = again ? tty.undo : std::string();
     sequences += tty.enter;
     sequences += tty.start;
