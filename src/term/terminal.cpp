@@ -494,11 +494,11 @@ TerminalBackendImpl backend;
 
 // The first capability the program sends with parameters whose parameters
 // are not all formatted as numbers, or null: curses would read a string at
-// the address that the number gives.
+// the address that the number gives. Read as it is expanded, without its
+// padding, which could hide a conversion ("%$<5>s").
 const char* UnsafeParameterCapability() {
     for (const char* name : {"cup", "setaf", "setab"}) {
-        const char* format = RawCapability(name);
-        if (format != nullptr && !FormatsNumbersOnly(format)) return name;
+        if (!FormatsNumbersOnly(Capability(name))) return name;
     }
     return nullptr;
 }
