@@ -54,7 +54,9 @@ std::string Quoted(char c) {
 // What follows a word of letters and digits, as far as "inv" inside it
 // needs to know: whether the word is written with @BASE, and from where on
 // its characters are all digits of that base. Found once for the word, so
-// that a chain of "inv" without blanks is read in linear time.
+// that a chain of "inv" without blanks is read in linear time. Kept by the
+// loop of the whole expression, apart from the reader, which every
+// expression makes afresh and so stays small to clear.
 struct WORD_PROBE {
     size_t start = std::string_view::npos;  // where the word was first probed
     size_t end = 0;                         // where its letters and digits end
@@ -73,7 +75,6 @@ struct READER {
     size_t pos = 0;
     std::string error;
     size_t error_pos = 0;
-    WORD_PROBE word;
 
     bool AtEnd() const { return pos == text.size(); }
     char Peek() const { return text[pos]; }
@@ -150,11 +151,10 @@ bool ScanNumber(READER& r, NUMBER_TEXT& n) {
 
 // The word of letters and digits at the reader's position, probed as a
 // number once: its end, its @BASE and where its digits of that base begin.
-const WORD_PROBE& ProbeWord(READER& r) {
-    if (r.word.start <= r.pos && r.pos < r.word.end) return r.word;
-    READER probe{r.text, r.pos, {}, 0, {}};
+const WORD_PROBE& ProbeWord(const READER& r, WORD_PROBE& w) {
+    if (w.start <= r.pos && r.pos < w.end) return w;
+    READER probe{r.text, r.pos, {}, 0};
     NUMBER_TEXT n;
-    WORD_PROBE& w = r.word;
     w.base_unreadable = !ScanNumber(probe, n);
     w = WORD_PROBE{r.pos, r.pos + n.integer.size(), n.has_base, w.base_unreadable, r.pos, false};
     if (!w.with_base || w.base_unreadable) return w;
@@ -168,7 +168,7 @@ const WORD_PROBE& ProbeWord(READER& r) {
 // Whether "inv" (in any case) at the reader's position is the inversion: it
 // is unless it begins a word that reads as a number of its @BASE, as inv@36,
 // inv4@36 and "INV @32" do.
-bool AtInv(READER& r) {
+bool AtInv(const READER& r, WORD_PROBE& word) {
     if (r.text.size() - r.pos < 3) return false;
     if (Lowered(r.text[r.pos]) != 'i' || Lowered(r.text[r.pos + 1]) != 'n' || Lowered(r.text[r.pos + 2]) != 'v') {
         return false;
@@ -177,7 +177,7 @@ bool AtInv(READER& r) {
     if (next == r.text.size()) return true;
     const char c = r.text[next];
     if (!IsAlnum(c) && c != '.' && c != '@' && !IsSpace(c)) return true;
-    const WORD_PROBE& w = ProbeWord(r);
+    const WORD_PROBE& w = ProbeWord(r, word);
     if (!w.with_base) return true;
     if (w.base_unreadable) return false;  // reported as the number's
     return r.pos < w.digits_from || !w.fraction_fits;
@@ -262,7 +262,7 @@ void EmitOperators(EVALUATOR& ev, int level, bool right) {
 
 // Where an operand is expected: a '(', a sign, "inv" or a number; `after`
 // is what came before it. Sets complete when a whole operand was read.
-bool ReadOperandPart(READER& r, EVALUATOR& ev, std::string_view& after, bool& complete) {
+bool ReadOperandPart(READER& r, EVALUATOR& ev, WORD_PROBE& word, std::string_view& after, bool& complete) {
     r.SkipSpace();
     if (r.AtEnd()) return r.Fail(Missing(after), r.pos);
     const size_t at = r.pos;
@@ -274,7 +274,7 @@ bool ReadOperandPart(READER& r, EVALUATOR& ev, std::string_view& after, bool& co
         after = "(";
         return true;
     }
-    if (AtInv(r)) {
+    if (AtInv(r, word)) {
         ev.pending.push_back(PENDING{PENDING_INVERT, NUL, at});
         r.pos += 3;
         after = "inv";
@@ -287,7 +287,7 @@ bool ReadOperandPart(READER& r, EVALUATOR& ev, std::string_view& after, bool& co
         r.SkipSpace();
         if (r.AtEnd()) return r.Fail(Missing({}), r.pos);
         // Before a parenthesis or "inv" the sign negates what they give.
-        if (r.Peek() == '(' || AtInv(r)) {
+        if (r.Peek() == '(' || AtInv(r, word)) {
             if (sign == NEG) ev.pending.push_back(PENDING{PENDING_NEGATE, NUL, at});
             return true;
         }
@@ -351,12 +351,13 @@ bool ReadExpression(READER& r, EVALUATOR& ev) {
     ev.parsed.result_bases.clear();
     ev.parsed.first_base = 10;
     ev.pending.clear();
+    WORD_PROBE word;
     std::string_view after;
     bool complete = false;
     bool done = false;
     while (!done) {
         if (!complete) {
-            if (!ReadOperandPart(r, ev, after, complete)) return false;
+            if (!ReadOperandPart(r, ev, word, after, complete)) return false;
         } else if (!ReadAfterOperand(r, ev, after, complete, done)) {
             return false;
         }
@@ -455,7 +456,7 @@ ERROR Calculate(EVALUATOR& ev, int result_base, int& error_base) {
 }  // namespace
 
 EVAL_STATUS EvaluateInto(EVALUATOR& ev, std::string_view expression, const EVAL_OPTIONS& options, std::string& out) {
-    READER r{expression, 0, {}, 0, {}};
+    READER r{expression, 0, {}, 0};
     if (!ReadExpression(r, ev)) {
         ev.message = "cannot read '" + EscapeControls(expression) + "': " + r.error + " at column " +
                      std::to_string(r.error_pos + 1);

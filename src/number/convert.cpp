@@ -259,7 +259,8 @@ std::string_view DigitView(const DIGITS& digits) {
     return std::string_view(digits.data(), n);
 }
 
-ERROR ToIntDecimal(std::string_view in_integer, int in_base, int32_t* p_integ) {
+// On a 64-byte boundary, as FromIntDecimal, for the same reason.
+[[gnu::aligned(64)]] ERROR ToIntDecimal(std::string_view in_integer, int in_base, int32_t* p_integ) {
     *p_integ = 0;
     for (const char c : in_integer) {
         if (c == '\0') break;
@@ -326,6 +327,13 @@ ERROR CheckAlter(const NUMBER& number, int8_t base) {
 }
 
 int32_t FromFracDecimal(EXTENDED fract, int out_base, DIGITS& out_fraction, int8_t trailing_zeroes) {
+    if (fract == 0) {
+        // Every digit is a 0: one, and the zeros typed after it.
+        constexpr std::string_view ZEROS = "00000000000";
+        WriteDigits(ZEROS.substr(0, static_cast<size_t>(std::min(1 + std::max<int>(trailing_zeroes, 0), FRACT_DIGITS))),
+                    out_fraction);
+        return 0;
+    }
     const int base = std::clamp(out_base, MIN_BASE, MAX_BASE);
     const BASE_PLACES& places = PlacesOf(base);
     std::array<int, FRACT_DIGITS> digits{};

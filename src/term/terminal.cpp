@@ -192,11 +192,15 @@ void GiveBack(std::string_view unsent) {
 // (SIGSTOP) the terminal was never given back, but the shell has set its
 // own modes meanwhile: they are set again, and the start sequences are
 // undone before they are sent again, so that what they save is still what
-// the terminal had before start-up.
+// the terminal had before start-up. A signal that ends the process waits
+// until the modes set here count as ours, so that it restores them.
 void TakeAgain() {
     bool again = taken;
+    sigset_t before;
+    BlockEndingSignals(before);
     tcsetattr(STDIN_FILENO, TCSANOW, &tty.raw_termios);
     taken = 1;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     std::string sequences = again ? tty.undo : std::string();
     sequences += tty.enter;
     sequences += tty.start;
@@ -490,11 +494,11 @@ TerminalBackendImpl backend;
 
 // The first capability the program sends with parameters whose parameters
 // are not all formatted as numbers, or null: curses would read a string at
-// the address that the number gives.
+// the address that the number gives. Read as it is expanded, without its
+// padding, which could hide a conversion ("%$<5>s").
 const char* UnsafeParameterCapability() {
     for (const char* name : {"cup", "setaf", "setab"}) {
-        const char* format = RawCapability(name);
-        if (format != nullptr && !FormatsNumbersOnly(format)) return name;
+        if (!FormatsNumbersOnly(Capability(name))) return name;
     }
     return nullptr;
 }

@@ -22,6 +22,8 @@ UNSAFE = [
     ("cup-length", r"cup=\E[%p1%l%d;%p2%dH", "cup"),
     ("setaf-s", r"setaf=\E[3%p1%sm", "setaf"),
     ("setab-flags", r"setab=\E[4%p1%:-10sm", "setab"),
+    ("cup-padding-inside", r"cup=\E[%p1%$<5>s;%p2%dH", "cup"),  # %s once the padding is gone
+    ("setaf-padding-inside", r"setaf=\E[3%p1%$<2*>sm", "setaf"),
 ]
 # Used, their padding ignored: (name, capabilities over xterm's). Padding
 # that were waited for would hold start-up, or a beep, for minutes.

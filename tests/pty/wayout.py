@@ -6,10 +6,13 @@
 # the modes restored, and SIGCONT takes the terminal again. Run as a session
 # leader with no job-control shell (a tmux pane's command, ssh host tervan),
 # SIGTSTP's stop is discarded by the kernel: the program goes on in its own
-# modes on its screen, redrawn, and takes keys.
+# modes on its screen, redrawn, and takes keys; a signal that ends the
+# process as the terminal is taken again restores the modes just set.
 # Usage: python3 wayout.py PATH/TO/tervan
 import os
+import shutil
 import signal
+import subprocess
 import sys
 import termios
 import time
@@ -117,12 +120,37 @@ def orphaned_stop(binary):
         session.close()
 
 
+def signal_while_taken_again(binary):
+    """gdb stops the program just after its modes are set again after a
+    discarded stop (the second tcsetattr: the first gives the terminal back)
+    and sends SIGTERM there."""
+    label = "SIGTERM as a discarded stop takes the terminal again"
+    session = ptyrun.Session(binary, leader=True)
+    try:
+        started(session, label)
+        commands = ["handle SIGTSTP nostop noprint pass", "break tcsetattr", "signal SIGTSTP", "continue",
+                    "finish", "signal SIGTERM"]
+        subprocess.run(["gdb", "-p", str(session.pid), "-batch"] + [a for c in commands for a in ("-ex", c)],
+                       capture_output=True, timeout=60)
+        report = session.wait_report(("exited", "signaled"), ENDED_WITHIN)
+        if report is None or report[:2] != ("signaled", signal.SIGTERM):
+            ptyrun.fail("%s: ended %r, not by SIGTERM" % (label, report))
+        if session.modes() != session.before:
+            ptyrun.fail("%s: stty -g differs after the end" % label)
+    finally:
+        session.close()
+
+
 def main():
     binary = sys.argv[1]
     for attempt in range(1, TRIES + 1):
         signal_during_way_out(binary, attempt)
     suspended_while_writing(binary)
     orphaned_stop(binary)
+    if shutil.which("gdb"):
+        signal_while_taken_again(binary)
+    else:
+        print("note: no gdb, the signal as the terminal is taken again is left out")
     print("PASS: the way out under a signal with held output, a suspension while an update waits, "
           "and a discarded stop")
 
