@@ -33,7 +33,7 @@ const char* const HELP =
     "Long options may be abbreviated (--ev); -- ends the options.\n"
     "\n"
     "In the calculator Alt-F10 quits wherever it waits: the help, every prompt, a\n"
-    "long calculation. Esc leaves the help and a prompt with nothing changed; Esc\n"
+    "long calculation. Esc leaves the help and a text prompt, changing nothing; Esc\n"
     "then a digit is a function key (Esc 1 help, Esc Esc 0 quits), shown on the\n"
     "bottom line while it waits. The screen does one operation at a time:\n"
     "1+2*3= typed there shows 26, where -e reads whole expressions (7). ctrl-F3\n"

@@ -163,4 +163,24 @@ TEST(TextPrompts, EscLeavesWithNothingChanged) {
     }
 }
 
+// Esc and a key typed at once arrive as the key made Alt with an ESC byte
+// (ESC 5 is Alt-5): at a text prompt or on a help page that is Esc, which
+// leaves with nothing changed, then the key, as when the two come apart:
+// Esc 5 is F5, whose prompt shows.
+TEST(TextPrompts, EscTypedTogetherWithAKeyLeavesToo) {
+    for (const PLACE& place : PLACES) {
+        if (place.esc_is_a_key) continue;
+        Harness h;
+        h.Type("12").Press(Ext(F8)).Press(Ext(DnArr)).Run();
+        CALC_STATE before = h.state;
+        for (const PC_KEY& key : place.keys) h.Press(key);
+        h.backend.after_esc[h.backend.taken + static_cast<int>(h.backend.keys.size())] = Key('5');
+        h.Press(Ext(alt1 + 4, SHIFT_ALT));
+        h.Run();
+        EXPECT_EQ(h.Trimmed(25), "New Base (2-36; Enter=10):") << place.name;
+        EXPECT_EQ(h.state.base, before.base) << place.name;
+        EXPECT_EQ(h.state.integ, before.integ) << place.name;
+    }
+}
+
 }  // namespace

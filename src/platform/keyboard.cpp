@@ -195,6 +195,13 @@ const ESC_PREFIX* WaitingEscPrefix() {
     return prefix.count > 0 && EscPrefixWaits(prefix, CurrentBackend().NowMs()) ? &prefix : nullptr;
 }
 
+bool EscLeaves(const TYPED_KEY& typed) {
+    if (typed.key.ch != ESC_CHAR && !typed.after_esc) return false;
+    StartEscPrefix();
+    if (typed.after_esc) keyboard.typeahead.PushFront(QUEUED_KEY{TYPED_KEY{*typed.after_esc, {}}, false});
+    return true;
+}
+
 void EndEscPrefix() { keyboard.state.main_loop = ESC_PREFIX{}; }
 
 bool InputEnded() { return keyboard.state.quit || CurrentBackend().InputEnded(); }
@@ -249,8 +256,9 @@ bool LineInput(std::span<char> buffer) {
     int max_chars = limit - 1 < capacity ? limit - 1 : capacity;
     int n = 0;
     for (;;) {
-        const PC_KEY key = ReadPromptKey().key;
-        if (InputEnded()) return false;
+        const TYPED_KEY typed = ReadPromptKey();
+        if (InputEnded() || EscLeaves(typed)) return false;
+        const PC_KEY& key = typed.key;
         const uint8_t ch = key.ch;
         if (ch == 0) {
             if (key.scan == LtArr && n > 0) {  // Left arrow erases like Backspace
@@ -258,10 +266,6 @@ bool LineInput(std::span<char> buffer) {
                 CPrint("\b \b");
             }
             continue;
-        }
-        if (ch == ESC_CHAR) {
-            StartEscPrefix();
-            return false;
         }
         if (ch == ENTER_CHAR) break;
         if (ch == BACKSPACE_CHAR) {

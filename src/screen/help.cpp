@@ -202,12 +202,10 @@ void HelpScreens(OPER operation, char equal_sign_status) {
     TextBackground(BLUE);
     HelpScreen1();
     while (true) {
-        const PC_KEY key = ReadPromptKey().key;
+        const TYPED_KEY typed = ReadPromptKey();
         if (InputEnded()) return;
-        if (key.ch == ESC_CHAR) {
-            StartEscPrefix();
-            break;
-        }
+        if (EscLeaves(typed)) break;
+        const PC_KEY& key = typed.key;
         if (key.ch != 0) continue;
         if (key.scan == PgUp) HelpScreen1();
         if (key.scan == PgDn) HelpScreen2();
