@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <limits>
 #include <span>
 
@@ -157,18 +158,20 @@ QUOTIENT_DIGIT QuotientDigit(EXTENDED quotient) { return TruncatedDigit(quotient
 // n = floor(p), on the x87 registers in two additions: from p = 1/4 on,
 // p + (2^63 - 1/2) lies where the unit is the last place, so that the sum
 // rounds p - 1/2 to the nearest whole number (from an integer p, which the
-// test rejects, maybe to p - 1). Below 1/4 the digit is 0. Its integer
-// comes off the chain from one digit to the next, as in QuotientDigit.
+// test rejects, maybe to p - 1). Below 1/4 the digit is 0. The test is
+// taken as RN(|off - 1/2| + m) < 1/2, in one comparison and few registers:
+// off - 1/2 is exact (both multiples of p's last place, at most 1/2
+// apart), m too, and a rounded sum below 1/2 means an exact one below it,
+// which gives m < off and m < 1 - off. Its integer comes off the chain
+// from one digit to the next, as in QuotientDigit.
 bool ReciprocalDigit(EXTENDED p, QUOTIENT_DIGIT* quotient) {
-    if (!(p >= 0 && p < 64)) return false;
-    if (p < 0.25_ext) {
+    if (!(p >= 0.25_ext && p < 64)) {
+        if (!(p >= 0 && p < 0.25_ext)) return false;
         *quotient = {0, 0};
         return true;
     }
     const EXTENDED n = (p + 0x1.fffffffffffffffep62_ext) - 0x1p63_ext;
-    const EXTENDED off = p - n;
-    const EXTENDED m = p * 0x1p-62_ext;
-    if (!(m < off && m < 1 - off)) return false;
+    if (!(std::fabs((p - n) - 0.5_ext) + p * 0x1p-62_ext < 0.5_ext)) return false;
     const auto bits = std::bit_cast<uint64_t>(static_cast<double>(n + 0x1.8p52_ext));
     *quotient = {static_cast<int8_t>(static_cast<uint8_t>(bits)), n};
     return true;
@@ -254,9 +257,8 @@ bool AllDigitsOf(std::string_view digits, int base) {
 }
 
 std::string_view DigitView(const DIGITS& digits) {
-    size_t n = 0;
-    while (n < digits.size() && digits[n] != '\0') ++n;
-    return std::string_view(digits.data(), n);
+    const auto* nul = static_cast<const char*>(std::memchr(digits.data(), '\0', digits.size()));
+    return std::string_view(digits.data(), nul != nullptr ? static_cast<size_t>(nul - digits.data()) : digits.size());
 }
 
 // On a 64-byte boundary, as FromIntDecimal, for the same reason.
@@ -377,9 +379,8 @@ int32_t WriteRun(const FRACTION_RUN& run, int8_t trailing_zeroes, DIGITS& out_fr
     int last = FRACT_DIGITS - 1;
     while (last >= 1 && run.digits[static_cast<size_t>(last)] == 0) --last;
     const int end = std::min(last + 1 + std::max<int>(trailing_zeroes, 0), FRACT_DIGITS);
-    std::array<char, FRACT_DIGITS> text{};
-    for (int i = 0; i < end; ++i) text[static_cast<size_t>(i)] = DigitChar(run.digits[static_cast<size_t>(i)]);
-    WriteDigits(std::string_view(text.data(), static_cast<size_t>(end)), out_fraction);
+    out_fraction.fill('\0');
+    for (int i = 0; i < end; ++i) out_fraction[static_cast<size_t>(i)] = DigitChar(run.digits[static_cast<size_t>(i)]);
     return run.int_flow;
 }
 
@@ -416,11 +417,13 @@ void RenderInteger(int32_t integ, int32_t int_flow, int base, NUMBER& number, ch
 }  // namespace
 
 int32_t FromFracDecimal(EXTENDED fract, int out_base, DIGITS& out_fraction, int8_t trailing_zeroes) {
+    // The places first: a call in between would take the fraction off the
+    // x87 registers and back.
+    FRACTION_RUN run = StartRun(out_base);
     if (fract == 0) {
         WriteZeroFraction(trailing_zeroes, out_fraction);
         return 0;
     }
-    FRACTION_RUN run = StartRun(out_base);
     for (int out = 0; out < FRACT_DIGITS && fract != 0; ++out) NextDigit(fract, out, run);
     return WriteRun(run, trailing_zeroes, out_fraction);
 }
