@@ -326,46 +326,103 @@ ERROR CheckAlter(const NUMBER& number, int8_t base) {
     WriteDigits(std::string_view(text.data() + start, text.size() - start), out_integer);
 }
 
-int32_t FromFracDecimal(EXTENDED fract, int out_base, DIGITS& out_fraction, int8_t trailing_zeroes) {
-    if (fract == 0) {
-        // Every digit is a 0: one, and the zeros typed after it.
-        constexpr std::string_view ZEROS = "00000000000";
-        WriteDigits(ZEROS.substr(0, static_cast<size_t>(std::min(1 + std::max<int>(trailing_zeroes, 0), FRACT_DIGITS))),
-                    out_fraction);
-        return 0;
-    }
-    const int base = std::clamp(out_base, MIN_BASE, MAX_BASE);
-    const BASE_PLACES& places = PlacesOf(base);
+namespace {
+
+// Every digit of a zero fraction is a 0: one, and the zeros typed after it.
+void WriteZeroFraction(int8_t trailing_zeroes, DIGITS& out_fraction) {
+    constexpr std::string_view ZEROS = "00000000000";
+    WriteDigits(ZEROS.substr(0, static_cast<size_t>(std::min(1 + std::max<int>(trailing_zeroes, 0), FRACT_DIGITS))),
+                out_fraction);
+}
+
+// A fraction's digits in one base as they come out of the remainders, and
+// the carry into the integer part.
+struct FRACTION_RUN {
+    int base;
+    const BASE_PLACES* places;
     std::array<int, FRACT_DIGITS> digits{};
     int32_t int_flow = 0;
-    // A zero remainder (of either sign) gives a zero quotient, the digit 0
-    // and itself again: every digit from there on is a 0.
-    for (int out = 0; out < FRACT_DIGITS && fract != 0; ++out) {
-        const auto k = static_cast<size_t>(out);
-        QUOTIENT_DIGIT quotient;
-        if (!ReciprocalDigit(fract * places.reciprocal[k], &quotient))
-            quotient = QuotientDigit(fract / places.divisor[k]);
-        const int8_t out_dig = quotient.digit;
-        // The remainder takes the digit as it came out of the division.
-        fract -= quotient.value * places.value[k];
-        int digit = out_dig;
-        if (digit < 0) {
-            digit = 0;  // the remainder went just below zero: the rest are zeros
-        } else if (digit > base - 1) {
-            // The remainder reached a whole unit of the previous place.
-            digit -= base;
-            int_flow += CarryLeft(digits, out, base);
-        }
-        digits[k] = digit;
+};
+
+FRACTION_RUN StartRun(int out_base) {
+    const int base = std::clamp(out_base, MIN_BASE, MAX_BASE);
+    return FRACTION_RUN{base, &PlacesOf(base), {}, 0};
+}
+
+// The digit at position out of the remainder fract, which steps past it. A
+// zero remainder (of either sign) gives a zero quotient, the digit 0 and
+// itself again: every digit from there on is a 0.
+[[gnu::always_inline]] inline void NextDigit(EXTENDED& fract, int out, FRACTION_RUN& run) {
+    const auto k = static_cast<size_t>(out);
+    QUOTIENT_DIGIT quotient;
+    if (!ReciprocalDigit(fract * run.places->reciprocal[k], &quotient))
+        quotient = QuotientDigit(fract / run.places->divisor[k]);
+    const int8_t out_dig = quotient.digit;
+    // The remainder takes the digit as it came out of the division.
+    fract -= quotient.value * run.places->value[k];
+    int digit = out_dig;
+    if (digit < 0) {
+        digit = 0;  // the remainder went just below zero: the rest are zeros
+    } else if (digit > run.base - 1) {
+        // The remainder reached a whole unit of the previous place.
+        digit -= run.base;
+        run.int_flow += CarryLeft(run.digits, out, run.base);
     }
-    // Drop the zeros at the end, keep as many as were typed, at most eleven digits.
+    run.digits[k] = digit;
+}
+
+// Drop the zeros at the end, keep as many as were typed, at most eleven
+// digits; returns the carry.
+int32_t WriteRun(const FRACTION_RUN& run, int8_t trailing_zeroes, DIGITS& out_fraction) {
     int last = FRACT_DIGITS - 1;
-    while (last >= 1 && digits[static_cast<size_t>(last)] == 0) --last;
+    while (last >= 1 && run.digits[static_cast<size_t>(last)] == 0) --last;
     const int end = std::min(last + 1 + std::max<int>(trailing_zeroes, 0), FRACT_DIGITS);
     std::array<char, FRACT_DIGITS> text{};
-    for (int i = 0; i < end; ++i) text[static_cast<size_t>(i)] = DigitChar(digits[static_cast<size_t>(i)]);
+    for (int i = 0; i < end; ++i) text[static_cast<size_t>(i)] = DigitChar(run.digits[static_cast<size_t>(i)]);
     WriteDigits(std::string_view(text.data(), static_cast<size_t>(end)), out_fraction);
-    return int_flow;
+    return run.int_flow;
+}
+
+// The digits of one fraction in LANES bases side by side, digit by digit
+// (all eleven of each: after a zero remainder they are its zeros). The
+// remainders of the bases depend on nothing of each other, so that the
+// steps of one overlap those of the others where one alone waits on its
+// chain of multiplications and subtractions.
+template <size_t LANES>
+void RunLanes(EXTENDED fract, std::span<FRACTION_RUN, LANES> runs) {
+    std::array<EXTENDED, LANES> rest;
+    rest.fill(fract);
+    for (int out = 0; out < FRACT_DIGITS; ++out) {
+#pragma GCC unroll 4
+        for (size_t i = 0; i < LANES; ++i) NextDigit(rest[i], out, runs[i]);
+    }
+}
+
+// The integer part of a rendering, with the fraction's carry.
+void RenderInteger(int32_t integ, int32_t int_flow, int base, NUMBER& number, char location_flag_status) {
+    const int64_t shown = int64_t{integ} + int_flow;
+    if (shown <= LARGEST_INTEG) {
+        FromIntDecimal(static_cast<int32_t>(shown), base, number[INTEG], location_flag_status);
+        return;
+    }
+    // The carry would pass the largest integer part. Show the largest value
+    // the two fields can hold, which is still not above the stored value.
+    FromIntDecimal(LARGEST_INTEG, base, number[INTEG], location_flag_status);
+    std::array<char, FRACT_DIGITS> highest;
+    highest.fill(DigitChar(std::clamp(base, MIN_BASE, MAX_BASE) - 1));
+    WriteDigits(std::string_view(highest.data(), highest.size()), number[FRACT]);
+}
+
+}  // namespace
+
+int32_t FromFracDecimal(EXTENDED fract, int out_base, DIGITS& out_fraction, int8_t trailing_zeroes) {
+    if (fract == 0) {
+        WriteZeroFraction(trailing_zeroes, out_fraction);
+        return 0;
+    }
+    FRACTION_RUN run = StartRun(out_base);
+    for (int out = 0; out < FRACT_DIGITS && fract != 0; ++out) NextDigit(fract, out, run);
+    return WriteRun(run, trailing_zeroes, out_fraction);
 }
 
 char SignChar(int16_t num_sign, int32_t integ, EXTENDED fract, char sign_flag_status) {
@@ -378,15 +435,22 @@ char SignChar(int16_t num_sign, int32_t integ, EXTENDED fract, char sign_flag_st
 void RenderNumber(int32_t integ, EXTENDED fract, int base, NUMBER& number, int8_t trailing_zeroes,
                   char location_flag_status) {
     const int32_t int_flow = FromFracDecimal(fract, base, number[FRACT], trailing_zeroes);
-    const int64_t shown = int64_t{integ} + int_flow;
-    if (shown <= LARGEST_INTEG) {
-        FromIntDecimal(static_cast<int32_t>(shown), base, number[INTEG], location_flag_status);
-        return;
+    RenderInteger(integ, int_flow, base, number, location_flag_status);
+}
+
+void RenderNumbers(int32_t integ, EXTENDED fract, std::span<const int8_t> bases, std::span<NUMBER> numbers,
+                   int8_t trailing_zeroes, char location_flag_status) {
+    size_t i = 0;
+    // Three at a time: their remainders and each step's temporaries fit in
+    // the x87 registers.
+    for (; fract != 0 && bases.size() - i >= 3; i += 3) {
+        std::array<FRACTION_RUN, 3> runs{StartRun(bases[i]), StartRun(bases[i + 1]), StartRun(bases[i + 2])};
+        RunLanes(fract, std::span<FRACTION_RUN, 3>(runs));
+        for (size_t j = 0; j < runs.size(); ++j) {
+            NUMBER& number = numbers[i + j];
+            const int32_t int_flow = WriteRun(runs[j], trailing_zeroes, number[FRACT]);
+            RenderInteger(integ, int_flow, bases[i + j], number, location_flag_status);
+        }
     }
-    // The carry would pass the largest integer part. Show the largest value
-    // the two fields can hold, which is still not above the stored value.
-    FromIntDecimal(LARGEST_INTEG, base, number[INTEG], location_flag_status);
-    std::array<char, FRACT_DIGITS> highest;
-    highest.fill(DigitChar(std::clamp(base, MIN_BASE, MAX_BASE) - 1));
-    WriteDigits(std::string_view(highest.data(), highest.size()), number[FRACT]);
+    for (; i < bases.size(); ++i) RenderNumber(integ, fract, bases[i], numbers[i], trailing_zeroes, location_flag_status);
 }

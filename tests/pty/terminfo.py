@@ -6,7 +6,9 @@
 # start-up, for a beep or on the way out (the stock vt100 pads its clear and
 # sgr0), and the quit key works.
 # Usage: python3 terminfo.py PATH/TO/tervan
+import atexit
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -77,6 +79,7 @@ def used(binary, env, label):
 def main():
     binary = sys.argv[1]
     work = tempfile.mkdtemp()
+    atexit.register(shutil.rmtree, work, True)
     terminfo = compile_entries(work)
     for name, _, capability in UNSAFE:
         message = 'tervan: terminal type "%s" is refused: its %s formats a parameter as a string (%%s or %%l)\n'
