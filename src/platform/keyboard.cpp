@@ -66,6 +66,9 @@ bool PollAdmitted(TYPED_KEY& typed) {
 // A key already typed, without waiting: a held one first, then the backend's.
 bool PollTyped(TYPED_KEY& typed) { return keyboard.held.Pop(typed) || PollAdmitted(typed); }
 
+// An Esc that has done a job of its own starts the main loop's prefix.
+void StartEscPrefix() { ApplyMainEscPrefix(TYPED_KEY{PC_KEY{ESC_CHAR, 0, 0, 0}, {}}); }
+
 // A key that cancels a calculation, as TakeCancelKey takes it: an Esc
 // starts the Esc prefix at once, or stays held behind the keys typed before
 // it; a key glued to the Esc (made Alt by its ESC byte) is held after it,
@@ -194,8 +197,6 @@ PREFIXED ApplyMainEscPrefix(const TYPED_KEY& typed) {
     if (prefix.count == 0 && typed.key.ch != ESC_CHAR) return PREFIXED{false, typed.key};
     return ApplyEscPrefix(prefix, typed, CurrentBackend().NowMs());
 }
-
-void StartEscPrefix() { ApplyMainEscPrefix(TYPED_KEY{PC_KEY{ESC_CHAR, 0, 0, 0}, {}}); }
 
 const ESC_PREFIX* WaitingEscPrefix() {
     const ESC_PREFIX& prefix = keyboard.state.main_loop;
