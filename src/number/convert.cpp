@@ -63,6 +63,21 @@ void NextPlace(PLACE_VALUE& place, int base) {
     place.value /= static_cast<EXTENDED>(base);
 }
 
+// An extended value v as the sum of two doubles: high = v rounded to 53
+// bits and low = v - high, which is exact (a multiple of v's last place
+// below half of high's, so at most 11 bits). high + low rounds to v itself;
+// on the x87 two loads of 8 bytes and an addition take less time than one
+// load of 10 bytes.
+struct SPLIT {
+    double high;
+    double low;
+};
+
+SPLIT Split(EXTENDED v) {
+    const auto high = static_cast<double>(v);
+    return {high, static_cast<double>(v - static_cast<EXTENDED>(high))};
+}
+
 // The place values of the first FRACT_DIGITS positions after the point in
 // one base and the divisors the rendering divides by (each place value made
 // slightly smaller), stepped once, with the stepping state of the last of
@@ -72,6 +87,9 @@ struct BASE_PLACES {
     std::array<EXTENDED, FRACT_DIGITS> divisor;
     std::array<EXTENDED, FRACT_DIGITS> reciprocal;  // 1 / divisor, correctly rounded
     PLACE_VALUE last;
+    // The place values and reciprocals as two doubles each, for the x87.
+    std::array<SPLIT, FRACT_DIGITS> value_split;
+    std::array<SPLIT, FRACT_DIGITS> reciprocal_split;
 };
 
 const BASE_PLACES& PlacesOf(int base) {
@@ -84,12 +102,24 @@ const BASE_PLACES& PlacesOf(int base) {
                 of_base.value[k] = of_base.last.value;
                 of_base.divisor[k] = of_base.last.value - kDivisorBias;
                 of_base.reciprocal[k] = 1 / of_base.divisor[k];
+                of_base.value_split[k] = Split(of_base.value[k]);
+                of_base.reciprocal_split[k] = Split(of_base.reciprocal[k]);
             }
         }
         return places;
     }();
     return table[static_cast<size_t>(base)];
 }
+
+// The place value and the reciprocal of the rendering at position k.
+#ifdef TERVAN_HARDWARE_EXTENDED
+EXTENDED Joined(const SPLIT& split) { return static_cast<EXTENDED>(split.high) + static_cast<EXTENDED>(split.low); }
+EXTENDED PlaceValue(const BASE_PLACES& places, size_t k) { return Joined(places.value_split[k]); }
+EXTENDED PlaceReciprocal(const BASE_PLACES& places, size_t k) { return Joined(places.reciprocal_split[k]); }
+#else
+EXTENDED PlaceValue(const BASE_PLACES& places, size_t k) { return places.value[k]; }
+EXTENDED PlaceReciprocal(const BASE_PLACES& places, size_t k) { return places.reciprocal[k]; }
+#endif
 
 // A quotient's digit: the low byte of the quotient truncated toward zero
 // (the integer indefinite for a NaN or a value outside 32 bits), as a signed
@@ -357,11 +387,11 @@ FRACTION_RUN StartRun(int out_base) {
 [[gnu::always_inline]] inline void NextDigit(EXTENDED& fract, int out, FRACTION_RUN& run) {
     const auto k = static_cast<size_t>(out);
     QUOTIENT_DIGIT quotient;
-    if (!ReciprocalDigit(fract * run.places->reciprocal[k], &quotient))
+    if (!ReciprocalDigit(fract * PlaceReciprocal(*run.places, k), &quotient))
         quotient = QuotientDigit(fract / run.places->divisor[k]);
     const int8_t out_dig = quotient.digit;
     // The remainder takes the digit as it came out of the division.
-    fract -= quotient.value * run.places->value[k];
+    fract -= quotient.value * PlaceValue(*run.places, k);
     int digit = out_dig;
     if (digit < 0) {
         digit = 0;  // the remainder went just below zero: the rest are zeros
