@@ -468,11 +468,8 @@ EVAL_STATUS EvaluateInto(EVALUATOR& ev, std::string_view expression, const EVAL_
         ev.message = Transcoded(ErrorMessage(code, error_base, '\0'), options.utf8);
         return EVAL_FAILED;
     }
-    for (size_t i = 0; i < ev.parsed.result_bases.size(); ++i) {
-        if (i > 0) out += ' ';
-        const VALUE& v = ev.stack.back();
-        AppendNumberText(v.integ, v.fract, v.sign, ev.parsed.result_bases[i], options.num_case, out);
-    }
+    const VALUE& v = ev.stack.back();
+    AppendNumberTexts(v.integ, v.fract, v.sign, ev.parsed.result_bases, options.num_case, out);
     return EVAL_OK;
 }
 

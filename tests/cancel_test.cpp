@@ -135,6 +135,19 @@ TEST_F(Cancel, EscEscZeroCancelsAndQuits) {
     EXPECT_TRUE(h.Quit());
 }
 
+// Esc typed together with a key arrives as that key made Alt by the ESC
+// byte: it cancels as Esc does, and the key follows on its own under the
+// prefix: ESC 8 is Esc 8, F8.
+TEST_F(Cancel, AnEscGluedToAKeyCancelsAndTheKeyFollows) {
+    h.Type(WORST_POWER);
+    h.backend.after_esc[static_cast<int>(h.backend.keys.size())] = Key('8');
+    h.Press(Ext(alt1 + 7, SHIFT_ALT));
+    RunAllTyped(1);
+    EXPECT_EQ(h.state.integ[RES], 0) << "cancelled";
+    EXPECT_FALSE(HasFlag(h.state, OP_1, EQUAL_SIGN_DISPLAY));
+    EXPECT_EQ(h.state.base[h.state.line], 16) << "Esc 8 is F8";
+}
+
 TEST_F(Cancel, OtherKeysTypedMeanwhileRunAfterwardsInOrderAndTheEscIsTaken) {
     CalculateWhileTyping(WORST_POWER, "*\x1b-", true);
     EXPECT_EQ(h.state.integ[RES], 0) << "cancelled";

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <limits>
 #include <span>
 
@@ -62,6 +63,21 @@ void NextPlace(PLACE_VALUE& place, int base) {
     place.value /= static_cast<EXTENDED>(base);
 }
 
+// An extended value v as the sum of two doubles: high = v rounded to 53
+// bits and low = v - high, which is exact (a multiple of v's last place
+// below half of high's, so at most 11 bits). high + low rounds to v itself;
+// on the x87 two loads of 8 bytes and an addition take less time than one
+// load of 10 bytes.
+struct SPLIT {
+    double high;
+    double low;
+};
+
+SPLIT Split(EXTENDED v) {
+    const auto high = static_cast<double>(v);
+    return {high, static_cast<double>(v - static_cast<EXTENDED>(high))};
+}
+
 // The place values of the first FRACT_DIGITS positions after the point in
 // one base and the divisors the rendering divides by (each place value made
 // slightly smaller), stepped once, with the stepping state of the last of
@@ -71,6 +87,9 @@ struct BASE_PLACES {
     std::array<EXTENDED, FRACT_DIGITS> divisor;
     std::array<EXTENDED, FRACT_DIGITS> reciprocal;  // 1 / divisor, correctly rounded
     PLACE_VALUE last;
+    // The place values and reciprocals as two doubles each, for the x87.
+    std::array<SPLIT, FRACT_DIGITS> value_split;
+    std::array<SPLIT, FRACT_DIGITS> reciprocal_split;
 };
 
 const BASE_PLACES& PlacesOf(int base) {
@@ -83,12 +102,24 @@ const BASE_PLACES& PlacesOf(int base) {
                 of_base.value[k] = of_base.last.value;
                 of_base.divisor[k] = of_base.last.value - kDivisorBias;
                 of_base.reciprocal[k] = 1 / of_base.divisor[k];
+                of_base.value_split[k] = Split(of_base.value[k]);
+                of_base.reciprocal_split[k] = Split(of_base.reciprocal[k]);
             }
         }
         return places;
     }();
     return table[static_cast<size_t>(base)];
 }
+
+// The place value and the reciprocal of the rendering at position k.
+#ifdef TERVAN_HARDWARE_EXTENDED
+EXTENDED Joined(const SPLIT& split) { return static_cast<EXTENDED>(split.high) + static_cast<EXTENDED>(split.low); }
+EXTENDED PlaceValue(const BASE_PLACES& places, size_t k) { return Joined(places.value_split[k]); }
+EXTENDED PlaceReciprocal(const BASE_PLACES& places, size_t k) { return Joined(places.reciprocal_split[k]); }
+#else
+EXTENDED PlaceValue(const BASE_PLACES& places, size_t k) { return places.value[k]; }
+EXTENDED PlaceReciprocal(const BASE_PLACES& places, size_t k) { return places.reciprocal[k]; }
+#endif
 
 // A quotient's digit: the low byte of the quotient truncated toward zero
 // (the integer indefinite for a NaN or a value outside 32 bits), as a signed
@@ -157,18 +188,20 @@ QUOTIENT_DIGIT QuotientDigit(EXTENDED quotient) { return TruncatedDigit(quotient
 // n = floor(p), on the x87 registers in two additions: from p = 1/4 on,
 // p + (2^63 - 1/2) lies where the unit is the last place, so that the sum
 // rounds p - 1/2 to the nearest whole number (from an integer p, which the
-// test rejects, maybe to p - 1). Below 1/4 the digit is 0. Its integer
-// comes off the chain from one digit to the next, as in QuotientDigit.
+// test rejects, maybe to p - 1). Below 1/4 the digit is 0. The test is
+// taken as RN(|off - 1/2| + m) < 1/2, in one comparison and few registers:
+// off - 1/2 is exact (both multiples of p's last place, at most 1/2
+// apart), m too, and a rounded sum below 1/2 means an exact one below it,
+// which gives m < off and m < 1 - off. Its integer comes off the chain
+// from one digit to the next, as in QuotientDigit.
 bool ReciprocalDigit(EXTENDED p, QUOTIENT_DIGIT* quotient) {
-    if (!(p >= 0 && p < 64)) return false;
-    if (p < 0.25_ext) {
+    if (!(p >= 0.25_ext && p < 64)) {
+        if (!(p >= 0 && p < 0.25_ext)) return false;
         *quotient = {0, 0};
         return true;
     }
     const EXTENDED n = (p + 0x1.fffffffffffffffep62_ext) - 0x1p63_ext;
-    const EXTENDED off = p - n;
-    const EXTENDED m = p * 0x1p-62_ext;
-    if (!(m < off && m < 1 - off)) return false;
+    if (!(std::fabs((p - n) - 0.5_ext) + p * 0x1p-62_ext < 0.5_ext)) return false;
     const auto bits = std::bit_cast<uint64_t>(static_cast<double>(n + 0x1.8p52_ext));
     *quotient = {static_cast<int8_t>(static_cast<uint8_t>(bits)), n};
     return true;
@@ -254,9 +287,8 @@ bool AllDigitsOf(std::string_view digits, int base) {
 }
 
 std::string_view DigitView(const DIGITS& digits) {
-    size_t n = 0;
-    while (n < digits.size() && digits[n] != '\0') ++n;
-    return std::string_view(digits.data(), n);
+    const auto* nul = static_cast<const char*>(std::memchr(digits.data(), '\0', digits.size()));
+    return std::string_view(digits.data(), nul != nullptr ? static_cast<size_t>(nul - digits.data()) : digits.size());
 }
 
 // On a 64-byte boundary, as FromIntDecimal, for the same reason.
@@ -326,46 +358,104 @@ ERROR CheckAlter(const NUMBER& number, int8_t base) {
     WriteDigits(std::string_view(text.data() + start, text.size() - start), out_integer);
 }
 
-int32_t FromFracDecimal(EXTENDED fract, int out_base, DIGITS& out_fraction, int8_t trailing_zeroes) {
-    if (fract == 0) {
-        // Every digit is a 0: one, and the zeros typed after it.
-        constexpr std::string_view ZEROS = "00000000000";
-        WriteDigits(ZEROS.substr(0, static_cast<size_t>(std::min(1 + std::max<int>(trailing_zeroes, 0), FRACT_DIGITS))),
-                    out_fraction);
-        return 0;
-    }
-    const int base = std::clamp(out_base, MIN_BASE, MAX_BASE);
-    const BASE_PLACES& places = PlacesOf(base);
+namespace {
+
+// Every digit of a zero fraction is a 0: one, and the zeros typed after it.
+void WriteZeroFraction(int8_t trailing_zeroes, DIGITS& out_fraction) {
+    constexpr std::string_view ZEROS = "00000000000";
+    WriteDigits(ZEROS.substr(0, static_cast<size_t>(std::min(1 + std::max<int>(trailing_zeroes, 0), FRACT_DIGITS))),
+                out_fraction);
+}
+
+// A fraction's digits in one base as they come out of the remainders, and
+// the carry into the integer part.
+struct FRACTION_RUN {
+    int base;
+    const BASE_PLACES* places;
     std::array<int, FRACT_DIGITS> digits{};
     int32_t int_flow = 0;
-    // A zero remainder (of either sign) gives a zero quotient, the digit 0
-    // and itself again: every digit from there on is a 0.
-    for (int out = 0; out < FRACT_DIGITS && fract != 0; ++out) {
-        const auto k = static_cast<size_t>(out);
-        QUOTIENT_DIGIT quotient;
-        if (!ReciprocalDigit(fract * places.reciprocal[k], &quotient))
-            quotient = QuotientDigit(fract / places.divisor[k]);
-        const int8_t out_dig = quotient.digit;
-        // The remainder takes the digit as it came out of the division.
-        fract -= quotient.value * places.value[k];
-        int digit = out_dig;
-        if (digit < 0) {
-            digit = 0;  // the remainder went just below zero: the rest are zeros
-        } else if (digit > base - 1) {
-            // The remainder reached a whole unit of the previous place.
-            digit -= base;
-            int_flow += CarryLeft(digits, out, base);
-        }
-        digits[k] = digit;
+};
+
+FRACTION_RUN StartRun(int out_base) {
+    const int base = std::clamp(out_base, MIN_BASE, MAX_BASE);
+    return FRACTION_RUN{base, &PlacesOf(base), {}, 0};
+}
+
+// The digit at position out of the remainder fract, which steps past it. A
+// zero remainder (of either sign) gives a zero quotient, the digit 0 and
+// itself again: every digit from there on is a 0.
+[[gnu::always_inline]] inline void NextDigit(EXTENDED& fract, int out, FRACTION_RUN& run) {
+    const auto k = static_cast<size_t>(out);
+    QUOTIENT_DIGIT quotient;
+    if (!ReciprocalDigit(fract * PlaceReciprocal(*run.places, k), &quotient))
+        quotient = QuotientDigit(fract / run.places->divisor[k]);
+    const int8_t out_dig = quotient.digit;
+    // The remainder takes the digit as it came out of the division.
+    fract -= quotient.value * PlaceValue(*run.places, k);
+    int digit = out_dig;
+    if (digit < 0) {
+        digit = 0;  // the remainder went just below zero: the rest are zeros
+    } else if (digit > run.base - 1) {
+        // The remainder reached a whole unit of the previous place.
+        digit -= run.base;
+        run.int_flow += CarryLeft(run.digits, out, run.base);
     }
-    // Drop the zeros at the end, keep as many as were typed, at most eleven digits.
+    run.digits[k] = digit;
+}
+
+// Drop the zeros at the end, keep as many as were typed, at most eleven
+// digits; returns the carry.
+int32_t WriteRun(const FRACTION_RUN& run, int8_t trailing_zeroes, DIGITS& out_fraction) {
     int last = FRACT_DIGITS - 1;
-    while (last >= 1 && digits[static_cast<size_t>(last)] == 0) --last;
+    while (last >= 1 && run.digits[static_cast<size_t>(last)] == 0) --last;
     const int end = std::min(last + 1 + std::max<int>(trailing_zeroes, 0), FRACT_DIGITS);
-    std::array<char, FRACT_DIGITS> text{};
-    for (int i = 0; i < end; ++i) text[static_cast<size_t>(i)] = DigitChar(digits[static_cast<size_t>(i)]);
-    WriteDigits(std::string_view(text.data(), static_cast<size_t>(end)), out_fraction);
-    return int_flow;
+    out_fraction.fill('\0');
+    for (int i = 0; i < end; ++i) out_fraction[static_cast<size_t>(i)] = DigitChar(run.digits[static_cast<size_t>(i)]);
+    return run.int_flow;
+}
+
+// The digits of one fraction in LANES bases side by side, digit by digit
+// (all eleven of each: after a zero remainder they are its zeros). The
+// remainders of the bases depend on nothing of each other, so that the
+// steps of one overlap those of the others where one alone waits on its
+// chain of multiplications and subtractions.
+template <size_t LANES>
+void RunLanes(EXTENDED fract, std::span<FRACTION_RUN, LANES> runs) {
+    std::array<EXTENDED, LANES> rest;
+    rest.fill(fract);
+    for (int out = 0; out < FRACT_DIGITS; ++out) {
+#pragma GCC unroll 4
+        for (size_t i = 0; i < LANES; ++i) NextDigit(rest[i], out, runs[i]);
+    }
+}
+
+// The integer part of a rendering, with the fraction's carry.
+void RenderInteger(int32_t integ, int32_t int_flow, int base, NUMBER& number, char location_flag_status) {
+    const int64_t shown = int64_t{integ} + int_flow;
+    if (shown <= LARGEST_INTEG) {
+        FromIntDecimal(static_cast<int32_t>(shown), base, number[INTEG], location_flag_status);
+        return;
+    }
+    // The carry would pass the largest integer part. Show the largest value
+    // the two fields can hold, which is still not above the stored value.
+    FromIntDecimal(LARGEST_INTEG, base, number[INTEG], location_flag_status);
+    std::array<char, FRACT_DIGITS> highest;
+    highest.fill(DigitChar(std::clamp(base, MIN_BASE, MAX_BASE) - 1));
+    WriteDigits(std::string_view(highest.data(), highest.size()), number[FRACT]);
+}
+
+}  // namespace
+
+int32_t FromFracDecimal(EXTENDED fract, int out_base, DIGITS& out_fraction, int8_t trailing_zeroes) {
+    // The places first: a call in between would take the fraction off the
+    // x87 registers and back.
+    FRACTION_RUN run = StartRun(out_base);
+    if (fract == 0) {
+        WriteZeroFraction(trailing_zeroes, out_fraction);
+        return 0;
+    }
+    for (int out = 0; out < FRACT_DIGITS && fract != 0; ++out) NextDigit(fract, out, run);
+    return WriteRun(run, trailing_zeroes, out_fraction);
 }
 
 char SignChar(int16_t num_sign, int32_t integ, EXTENDED fract, char sign_flag_status) {
@@ -378,15 +468,22 @@ char SignChar(int16_t num_sign, int32_t integ, EXTENDED fract, char sign_flag_st
 void RenderNumber(int32_t integ, EXTENDED fract, int base, NUMBER& number, int8_t trailing_zeroes,
                   char location_flag_status) {
     const int32_t int_flow = FromFracDecimal(fract, base, number[FRACT], trailing_zeroes);
-    const int64_t shown = int64_t{integ} + int_flow;
-    if (shown <= LARGEST_INTEG) {
-        FromIntDecimal(static_cast<int32_t>(shown), base, number[INTEG], location_flag_status);
-        return;
+    RenderInteger(integ, int_flow, base, number, location_flag_status);
+}
+
+void RenderNumbers(int32_t integ, EXTENDED fract, std::span<const int8_t> bases, std::span<NUMBER> numbers,
+                   int8_t trailing_zeroes, char location_flag_status) {
+    size_t i = 0;
+    // Three at a time: their remainders and each step's temporaries fit in
+    // the x87 registers.
+    for (; fract != 0 && bases.size() - i >= 3; i += 3) {
+        std::array<FRACTION_RUN, 3> runs{StartRun(bases[i]), StartRun(bases[i + 1]), StartRun(bases[i + 2])};
+        RunLanes(fract, std::span<FRACTION_RUN, 3>(runs));
+        for (size_t j = 0; j < runs.size(); ++j) {
+            NUMBER& number = numbers[i + j];
+            const int32_t int_flow = WriteRun(runs[j], trailing_zeroes, number[FRACT]);
+            RenderInteger(integ, int_flow, bases[i + j], number, location_flag_status);
+        }
     }
-    // The carry would pass the largest integer part. Show the largest value
-    // the two fields can hold, which is still not above the stored value.
-    FromIntDecimal(LARGEST_INTEG, base, number[INTEG], location_flag_status);
-    std::array<char, FRACT_DIGITS> highest;
-    highest.fill(DigitChar(std::clamp(base, MIN_BASE, MAX_BASE) - 1));
-    WriteDigits(std::string_view(highest.data(), highest.size()), number[FRACT]);
+    for (; i < bases.size(); ++i) RenderNumber(integ, fract, bases[i], numbers[i], trailing_zeroes, location_flag_status);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "number/state.h"
@@ -45,3 +46,8 @@ char SignChar(int16_t num_sign, int32_t integ, EXTENDED fract, char sign_flag_st
 // of the base's highest digit, the largest value the fields hold.
 void RenderNumber(int32_t integ, EXTENDED fract, int base, NUMBER& number, int8_t trailing_zeroes,
                   char location_flag_status);
+// RenderNumber in each of bases into numbers (as many), the same digits as
+// one call for each; the fraction's digits of three bases come out side by
+// side, which takes less time than one base after another.
+void RenderNumbers(int32_t integ, EXTENDED fract, std::span<const int8_t> bases, std::span<NUMBER> numbers,
+                   int8_t trailing_zeroes, char location_flag_status);

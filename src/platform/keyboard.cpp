@@ -66,24 +66,34 @@ bool PollAdmitted(TYPED_KEY& typed) {
 // A key already typed, without waiting: a held one first, then the backend's.
 bool PollTyped(TYPED_KEY& typed) { return keyboard.held.Pop(typed) || PollAdmitted(typed); }
 
+// An Esc that has done a job of its own starts the main loop's prefix.
+void StartEscPrefix() { ApplyMainEscPrefix(TYPED_KEY{PC_KEY{ESC_CHAR, 0, 0, 0}, {}}); }
+
 // A key that cancels a calculation, as TakeCancelKey takes it: an Esc
 // starts the Esc prefix at once, or stays held behind the keys typed before
-// it; Alt-F10 ends the reading.
+// it; a key glued to the Esc (made Alt by its ESC byte) is held after it,
+// on its own; Alt-F10 ends the reading.
 void TakeCancel(const TYPED_KEY& typed) {
-    if (IsQuitKey(typed.key)) keyboard.state.quit = true;
-    if (typed.key.ch != ESC_CHAR) return;
+    if (IsQuitKey(typed.key)) {
+        keyboard.state.quit = true;
+        return;
+    }
+    if (typed.key.ch == CTRL_C) return;
     if (keyboard.held.Empty()) StartEscPrefix();
-    else keyboard.held.Push(typed);
+    else keyboard.held.Push(TYPED_KEY{PC_KEY{ESC_CHAR, 0, 0, 0}, {}});
+    if (typed.after_esc) keyboard.held.Push(TYPED_KEY{*typed.after_esc, {}});
 }
 
-bool IsCancelKey(const PC_KEY& key) { return key.ch == ESC_CHAR || key.ch == CTRL_C || IsQuitKey(key); }
+bool IsCancelKey(const TYPED_KEY& typed) {
+    return typed.key.ch == ESC_CHAR || typed.after_esc || typed.key.ch == CTRL_C || IsQuitKey(typed.key);
+}
 
 // Take the keys the backend has, holding them (those beyond HELD_KEYS are
 // lost); true at once when a cancel key comes and looking_for_cancel.
 bool HoldFromBackend(bool looking_for_cancel) {
     TYPED_KEY typed{};
     while (PollAdmitted(typed)) {
-        if (looking_for_cancel && IsCancelKey(typed.key)) {
+        if (looking_for_cancel && IsCancelKey(typed)) {
             TakeCancel(typed);
             return true;
         }
@@ -187,8 +197,6 @@ PREFIXED ApplyMainEscPrefix(const TYPED_KEY& typed) {
     if (prefix.count == 0 && typed.key.ch != ESC_CHAR) return PREFIXED{false, typed.key};
     return ApplyEscPrefix(prefix, typed, CurrentBackend().NowMs());
 }
-
-void StartEscPrefix() { ApplyMainEscPrefix(TYPED_KEY{PC_KEY{ESC_CHAR, 0, 0, 0}, {}}); }
 
 const ESC_PREFIX* WaitingEscPrefix() {
     const ESC_PREFIX& prefix = keyboard.state.main_loop;

@@ -86,8 +86,6 @@ TYPED_KEY ReadPromptKey();
 struct ESC_PREFIX;
 struct PREFIXED;
 PREFIXED ApplyMainEscPrefix(const TYPED_KEY& typed);
-// An Esc that has done a job of its own starts the prefix.
-void StartEscPrefix();
 // Whether a key read at a text prompt or on the help pages is an Esc, which
 // leaves there and starts the prefix: an Esc, or a key that the terminal
 // made Alt with an ESC byte (Esc and a key typed at once), whose key without

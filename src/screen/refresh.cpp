@@ -248,15 +248,38 @@ void ChangeStrCase(int16_t num_case, NUMBER& number) {
     }
 }
 
-void AppendNumberText(int32_t integ, EXTENDED fract, SIGN sign, int base, CASE num_case, std::string& out) {
-    NUMBER number;
-    RenderNumber(integ, fract, base, number, 0, 0);
+namespace {
+
+// A rendered number as the one-shot mode writes it.
+void AppendRendered(NUMBER& number, bool negative, CASE num_case, std::string& out) {
     if (num_case != UPPER) ChangeStrCase(num_case, number);
-    if (SignChar(sign, integ, fract, 0) == '-') out += '-';
+    if (negative) out += '-';
     out += DigitView(number[INTEG]);
     const std::string_view fraction = DigitView(number[FRACT]);
     if (fraction != "0") {
         out += '.';
         out += fraction;
+    }
+}
+
+}  // namespace
+
+void AppendNumberText(int32_t integ, EXTENDED fract, SIGN sign, int base, CASE num_case, std::string& out) {
+    NUMBER number;
+    RenderNumber(integ, fract, base, number, 0, 0);
+    AppendRendered(number, SignChar(sign, integ, fract, 0) == '-', num_case, out);
+}
+
+void AppendNumberTexts(int32_t integ, EXTENDED fract, SIGN sign, std::span<const int8_t> bases, CASE num_case,
+                       std::string& out) {
+    const bool negative = SignChar(sign, integ, fract, 0) == '-';
+    std::array<NUMBER, 3> numbers;
+    for (size_t i = 0; i < bases.size(); i += numbers.size()) {
+        const size_t n = std::min(numbers.size(), bases.size() - i);
+        RenderNumbers(integ, fract, bases.subspan(i, n), std::span(numbers).first(n), 0, 0);
+        for (size_t j = 0; j < n; ++j) {
+            if (i + j > 0) out += ' ';
+            AppendRendered(numbers[j], negative, num_case, out);
+        }
     }
 }

@@ -2,6 +2,7 @@
 // the three printed lines and the hardware cursor.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "number/state.h"
@@ -20,3 +21,6 @@ void ChangeStrCase(int16_t num_case, NUMBER& number);
 // integer digits, and the fraction digits unless they are a lone zero, in
 // the letter case num_case; no padding, no plus sign, no trailing zeroes.
 void AppendNumberText(int32_t integ, EXTENDED fract, SIGN sign, int base, CASE num_case, std::string& out);
+// The same in each of bases, separated by single blanks.
+void AppendNumberTexts(int32_t integ, EXTENDED fract, SIGN sign, std::span<const int8_t> bases, CASE num_case,
+                       std::string& out);

@@ -14,7 +14,8 @@ namespace {
 constexpr int MISMATCHES_SHOWN = 10;
 constexpr int32_t BIAS = extended_format::BIAS;
 constexpr uint64_t INT_BIT = extended_format::INTEGER_BIT;
-constexpr const char* FUNCTION_NAMES[] = {"ToIntDecimal", "ToFracDecimal", "FromIntDecimal", "FromFracDecimal"};
+constexpr const char* FUNCTION_NAMES[] = {"ToIntDecimal", "ToFracDecimal", "FromIntDecimal", "FromFracDecimal",
+                                           "RenderNumbers"};
 static_assert(std::size(FUNCTION_NAMES) == CONV_FUNCTION_COUNT);
 
 using RANDOM = std::mt19937_64;
@@ -200,6 +201,30 @@ CONV_REPORT CompareConversions(uint64_t seed, uint64_t values) {
         const int32_t new_flow = FromFracDecimal(fract, base, new_fract_digits, trailing);
         const int32_t old_flow = ReferenceFromFracDecimal(fract, base, old_fract_digits, trailing);
         checker.Check(CONV_FROM_FRACT, new_flow == old_flow && new_fract_digits == old_fract_digits, [&] { return Hex(fract) + base_text + ": " + Shown(new_fract_digits) + " carry " + std::to_string(new_flow) + " against " + Shown(old_fract_digits) + " carry " + std::to_string(old_flow); });
+
+        // The same fraction in three bases side by side, its own among them.
+        std::array<int8_t, 3> bases;
+        for (int8_t& b : bases) b = static_cast<int8_t>(MIN_BASE + static_cast<int>(random() % (MAX_BASE - MIN_BASE + 1)));
+        bases[random() % bases.size()] = static_cast<int8_t>(base);
+        DIGITS unwritten;
+        unwritten.fill('#');
+        std::array<NUMBER, 3> side_by_side;
+        for (NUMBER& number : side_by_side) number.fill(unwritten);
+        RenderNumbers(integ, fract, bases, side_by_side, trailing, location);
+        std::array<NUMBER, 3> one_by_one;
+        for (size_t b = 0; b < bases.size(); ++b) {
+            one_by_one[b].fill(unwritten);
+            RenderNumber(integ, fract, bases[b], one_by_one[b], trailing, location);
+        }
+        checker.Check(CONV_RENDER_BASES, side_by_side == one_by_one, [&] {
+            std::string detail = Hex(fract) + " " + std::to_string(integ) + ":";
+            for (size_t b = 0; b < bases.size(); ++b) {
+                detail += " base " + std::to_string(bases[b]) + " " + Shown(side_by_side[b][INTEG]) + "." +
+                          Shown(side_by_side[b][FRACT]) + " against " + Shown(one_by_one[b][INTEG]) + "." +
+                          Shown(one_by_one[b][FRACT]);
+            }
+            return detail;
+        });
     }
     return checker.report;
 }

@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <string>
 
-enum CONV_FUNCTION { CONV_TO_INT, CONV_TO_FRACT, CONV_FROM_INT, CONV_FROM_FRACT, CONV_FUNCTION_COUNT };
+// RenderNumbers is held against RenderNumber in each of its bases.
+enum CONV_FUNCTION { CONV_TO_INT, CONV_TO_FRACT, CONV_FROM_INT, CONV_FROM_FRACT, CONV_RENDER_BASES, CONV_FUNCTION_COUNT };
 
 // The function's name as the reports print it.
 const char* ConvFunctionName(CONV_FUNCTION function);
@@ -18,6 +19,6 @@ struct CONV_REPORT {
     std::string first_mismatches;  // the first few, one line each, with the input and both outputs
 };
 
-// `values` values from `seed`; each value is checked with each of the four
+// `values` values from `seed`; each value is checked with each of the
 // conversions.
 CONV_REPORT CompareConversions(uint64_t seed, uint64_t values);
