@@ -27,8 +27,10 @@ while read -r command argument; do
     ping) echo "pong $argument" ;;
     start) run_program ;;
     loadkeys) loadkeys "/keymaps/$argument" >/dev/null || status=$? ;;
-    log) [ -f /tmp/keys.log ] && base64 /tmp/keys.log ;;
-    screen) base64 /dev/vcsa1 ;;
+    # A file in base64, then its length, so that the host can tell a damaged
+    # answer; the key log from a copy, as the program adds to it meanwhile.
+    log) [ -f /tmp/keys.log ] && cat /tmp/keys.log >/tmp/keys.copy && base64 /tmp/keys.copy && wc -c </tmp/keys.copy ;;
+    screen) base64 /dev/vcsa1 && wc -c </dev/vcsa1 ;;
     active) cat /sys/class/tty/tty0/active ;;
     chvt) chvt "$argument" || status=$? ;;
     status) cat /tmp/status 2>/dev/null || status=1 ;;

@@ -5,6 +5,7 @@
 # against the same program drawn by tmux.
 # Usage: python3 linux.py PATH/TO/tervan     (exit status 77: skipped)
 import base64
+import binascii
 import glob
 import gzip
 import json
@@ -281,10 +282,22 @@ class Machine:
             lines.append(reply)
 
     def data(self, line):
-        lines, status = self.command(line)
-        if status != 0:
-            raise Failure('guest command %s failed with status %d' % (line, status))
-        return base64.b64decode(''.join(lines))
+        """A file of the guest: its base64 lines and its length. Read again when
+        they do not agree: on a loaded machine an answer over the serial line
+        has come damaged now and then (base64 that did not decode)."""
+        for _ in range(3):
+            lines, status = self.command(line)
+            if status != 0:
+                raise Failure('guest command %s failed with status %d' % (line, status))
+            if not lines:
+                return b''
+            try:
+                data = base64.b64decode(''.join(lines[:-1]))
+            except binascii.Error:
+                continue
+            if str(len(data)) == lines[-1].strip():
+                return data
+        raise Failure('guest command %s: three damaged answers' % line)
 
     def wait_booted(self, timeout):
         """Ping until the guest answers. Pings sent while it was still booting
