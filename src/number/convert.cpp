@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <bit>
 #include <cfloat>
-#include <cstring>
 #include <limits>
 #include <span>
 
@@ -301,8 +300,9 @@ bool AllDigitsOf(std::string_view digits, int base) {
 }
 
 std::string_view DigitView(const DIGITS& digits) {
-    const auto* nul = static_cast<const char*>(std::memchr(digits.data(), '\0', digits.size()));
-    return std::string_view(digits.data(), nul != nullptr ? static_cast<size_t>(nul - digits.data()) : digits.size());
+    size_t n = 0;
+    while (n < digits.size() && digits[n] != '\0') ++n;
+    return std::string_view(digits.data(), n);
 }
 
 // On a 64-byte boundary, as FromIntDecimal, for the same reason.
@@ -481,6 +481,11 @@ char SignChar(int16_t num_sign, int32_t integ, EXTENDED fract, char sign_flag_st
 
 void RenderNumber(int32_t integ, EXTENDED fract, int base, NUMBER& number, int8_t trailing_zeroes,
                   char location_flag_status) {
+    if (fract == 0) {
+        WriteZeroFraction(trailing_zeroes, number[FRACT]);
+        RenderInteger(integ, 0, base, number, location_flag_status);
+        return;
+    }
     const int32_t int_flow = FromFracDecimal(fract, base, number[FRACT], trailing_zeroes);
     RenderInteger(integ, int_flow, base, number, location_flag_status);
 }
