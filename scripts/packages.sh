@@ -25,37 +25,22 @@ TEST_PACKAGES="$RUN_PACKAGES build-essential libgtest-dev libbenchmark-dev libmp
 # (debootstrap), the reproducibility check (faketime, diffoscope) and
 # autopkgtest.
 ALL_PACKAGES="$TEST_PACKAGES xvfb xdotool x11-utils x11-apps xclip netpbm fonts-dejavu-core
- xterm kitty rxvt-unicode xfce4-terminal konsole alacritty stterm mlterm
+ xterm kitty rxvt-unicode xfce4-terminal konsole alacritty stterm
  qemu-system-x86 linux-image-amd64 busybox-static kbd console-setup debootstrap
  faketime diffoscope-minimal autopkgtest
  googletest locales qemu-user g++-aarch64-linux-gnu g++-arm-linux-gnueabi g++-arm-linux-gnueabihf g++-i686-linux-gnu
  g++-powerpc64le-linux-gnu g++-riscv64-linux-gnu g++-s390x-linux-gnu"
 
-# Packages of the lists above that not every release has: Debian 13 has no
-# mlterm (its test skips there).
-NOT_IN_EVERY_RELEASE="mlterm"
-
 # install_missing PACKAGE...: install with apt-get those not installed yet;
 # nothing when all are there. Uses sudo when not run as root. Waits for
-# another apt or dpkg that holds their locks (see apt_step). One of
-# NOT_IN_EVERY_RELEASE is left out where apt knows no such package (after
-# the update when others are missing too; else by the lists apt has).
+# another apt or dpkg that holds their locks (see apt_step).
 install_missing() {
     missing=""
-    optional=""
     for package in "$@"; do
-        dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q " installed$" && continue
-        case " $NOT_IN_EVERY_RELEASE " in
-        *" $package "*) optional="$optional $package" ;;
-        *) missing="$missing $package" ;;
-        esac
+        dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q " installed$" || missing="$missing $package"
     done
-    if [ -z "$missing" ]; then
-        missing=$(in_release $optional)
-        optional=""
-    fi
     [ -z "$missing" ] && return 0
-    phase "Installing:$missing$optional"
+    phase "Installing:$missing"
     sudo=""
     if [ "$(id -u)" -ne 0 ]; then
         command -v sudo >/dev/null || { echo "Need root or sudo to install:$missing" >&2; exit 1; }
@@ -65,22 +50,9 @@ install_missing() {
     lock_waited=""
     lock_deadline=$(($(date +%s) + 600))
     apt_step "$log" $sudo env DEBIAN_FRONTEND=noninteractive apt-get update
-    missing="$missing$(in_release $optional)"
     # shellcheck disable=SC2086
     apt_step "$log" $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
     rm -f "$log"
-}
-
-# in_release PACKAGE...: " NAME" for each package apt can install; says
-# which it leaves out.
-in_release() {
-    for package in "$@"; do
-        if apt-cache policy "$package" 2>/dev/null | grep -q 'Candidate: [^(]'; then
-            printf ' %s' "$package"
-        else
-            phase "Leaving out $package: this release has no such package"
-        fi
-    done
 }
 
 # apt_step LOG COMMAND...: an apt-get or dpkg step of install_missing, run

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
+#include <cfloat>
 #include <limits>
 #include <span>
 
@@ -73,6 +73,14 @@ struct SPLIT {
     double low;
 };
 
+// Split where doubles are rounded where they are made (FLT_EVAL_METHOD 0,
+// as on x86-64; not with the x87 doubles of i386, which may keep more bits).
+#if defined(TERVAN_HARDWARE_EXTENDED) && FLT_EVAL_METHOD == 0
+constexpr bool kSplitPlaces = true;
+#else
+constexpr bool kSplitPlaces = false;
+#endif
+
 SPLIT Split(EXTENDED v) {
     const auto high = static_cast<double>(v);
     return {high, static_cast<double>(v - static_cast<EXTENDED>(high))};
@@ -87,7 +95,7 @@ struct BASE_PLACES {
     std::array<EXTENDED, FRACT_DIGITS> divisor;
     std::array<EXTENDED, FRACT_DIGITS> reciprocal;  // 1 / divisor, correctly rounded
     PLACE_VALUE last;
-    // The place values and reciprocals as two doubles each, for the x87.
+    // The place values and reciprocals as two doubles each, where kSplitPlaces.
     std::array<SPLIT, FRACT_DIGITS> value_split;
     std::array<SPLIT, FRACT_DIGITS> reciprocal_split;
 };
@@ -102,8 +110,10 @@ const BASE_PLACES& PlacesOf(int base) {
                 of_base.value[k] = of_base.last.value;
                 of_base.divisor[k] = of_base.last.value - kDivisorBias;
                 of_base.reciprocal[k] = 1 / of_base.divisor[k];
-                of_base.value_split[k] = Split(of_base.value[k]);
-                of_base.reciprocal_split[k] = Split(of_base.reciprocal[k]);
+                if constexpr (kSplitPlaces) {
+                    of_base.value_split[k] = Split(of_base.value[k]);
+                    of_base.reciprocal_split[k] = Split(of_base.reciprocal[k]);
+                }
             }
         }
         return places;
@@ -111,15 +121,18 @@ const BASE_PLACES& PlacesOf(int base) {
     return table[static_cast<size_t>(base)];
 }
 
-// The place value and the reciprocal of the rendering at position k.
-#ifdef TERVAN_HARDWARE_EXTENDED
 EXTENDED Joined(const SPLIT& split) { return static_cast<EXTENDED>(split.high) + static_cast<EXTENDED>(split.low); }
-EXTENDED PlaceValue(const BASE_PLACES& places, size_t k) { return Joined(places.value_split[k]); }
-EXTENDED PlaceReciprocal(const BASE_PLACES& places, size_t k) { return Joined(places.reciprocal_split[k]); }
-#else
-EXTENDED PlaceValue(const BASE_PLACES& places, size_t k) { return places.value[k]; }
-EXTENDED PlaceReciprocal(const BASE_PLACES& places, size_t k) { return places.reciprocal[k]; }
-#endif
+
+// The place value and the reciprocal of the rendering at position k.
+EXTENDED PlaceValue(const BASE_PLACES& places, size_t k) {
+    if constexpr (kSplitPlaces) return Joined(places.value_split[k]);
+    return places.value[k];
+}
+
+EXTENDED PlaceReciprocal(const BASE_PLACES& places, size_t k) {
+    if constexpr (kSplitPlaces) return Joined(places.reciprocal_split[k]);
+    return places.reciprocal[k];
+}
 
 // A quotient's digit: the low byte of the quotient truncated toward zero
 // (the integer indefinite for a NaN or a value outside 32 bits), as a signed
@@ -287,8 +300,9 @@ bool AllDigitsOf(std::string_view digits, int base) {
 }
 
 std::string_view DigitView(const DIGITS& digits) {
-    const auto* nul = static_cast<const char*>(std::memchr(digits.data(), '\0', digits.size()));
-    return std::string_view(digits.data(), nul != nullptr ? static_cast<size_t>(nul - digits.data()) : digits.size());
+    size_t n = 0;
+    while (n < digits.size() && digits[n] != '\0') ++n;
+    return std::string_view(digits.data(), n);
 }
 
 // On a 64-byte boundary, as FromIntDecimal, for the same reason.
@@ -467,6 +481,11 @@ char SignChar(int16_t num_sign, int32_t integ, EXTENDED fract, char sign_flag_st
 
 void RenderNumber(int32_t integ, EXTENDED fract, int base, NUMBER& number, int8_t trailing_zeroes,
                   char location_flag_status) {
+    if (fract == 0) {
+        WriteZeroFraction(trailing_zeroes, number[FRACT]);
+        RenderInteger(integ, 0, base, number, location_flag_status);
+        return;
+    }
     const int32_t int_flow = FromFracDecimal(fract, base, number[FRACT], trailing_zeroes);
     RenderInteger(integ, int_flow, base, number, location_flag_status);
 }

@@ -1,11 +1,9 @@
-# install_missing while another apt-get or dpkg holds their locks, and with
-# a package the release lacks, with stand-ins for apt-get, apt-cache, dpkg,
-# dpkg-query and sudo on PATH (nothing is installed) and a clock of the
-# test's own: date prints it, sleep moves it on. The stand-ins fail with the
-# messages Debian's apt-get and dpkg give while the lock is held, until the
-# clock reaches the time in $stubs/held; apt-cache knows mlterm only when
-# $stubs/mlterm exists, and dpkg-query knows as installed what
-# $stubs/installed lists.
+# install_missing while another apt-get or dpkg holds their locks, with
+# stand-ins for apt-get, dpkg, dpkg-query and sudo on PATH (nothing is
+# installed) and a clock of the test's own: date prints it, sleep moves it
+# on. The stand-ins fail with the messages Debian's apt-get and dpkg give
+# while the lock is held, until the clock reaches the time in $stubs/held;
+# dpkg-query knows as installed what $stubs/installed lists.
 set -e
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -23,8 +21,6 @@ stub date 'cat "$stubs/clock"'
 stub sleep 'echo $(($(cat "$stubs/clock") + ${1%%.*})) >"$stubs/clock"'
 stub sudo 'exec "$@"'
 stub dpkg-query 'grep -qx "$3" "$stubs/installed" && echo "install ok installed"'
-stub apt-cache '
-if [ "$2" = mlterm ] && [ -e "$stubs/mlterm" ]; then echo "  Candidate: 3.9.3-1"; else echo "  Candidate: (none)"; fi'
 stub apt-get '
 if [ "$(cat "$stubs/clock")" -lt "$(cat "$stubs/held")" ]; then
     case "$1" in
@@ -91,20 +87,11 @@ attempt 0 install_missing nosuch
     fail "not a lock: status $status, $waits waits, clock $clock: $(cat "$work/out")"
 grep -q 'Unable to locate package nosuch' "$work/out" || fail "not a lock: apt's message not shown"
 
-# A package of NOT_IN_EVERY_RELEASE: installed where apt has it, left out
-# where it has not; with all the others there, no update for it.
-attempt 0 install_missing tmux mlterm
-grep -q 'Leaving out mlterm' "$work/out" && [ "$(tail -n 1 "$stubs/calls")" = "apt-get install -y --no-install-recommends tmux" ] ||
-    fail "mlterm not in the release: ran $(cat "$stubs/calls"): $(cat "$work/out")"
-touch "$stubs/mlterm"
-attempt 0 install_missing tmux mlterm
-[ "$(tail -n 1 "$stubs/calls")" = "apt-get install -y --no-install-recommends tmux mlterm" ] ||
-    fail "mlterm in the release: ran $(cat "$stubs/calls")"
-rm "$stubs/mlterm"
-only_mlterm_missing() {
-    echo tmux >"$stubs/installed"
-    install_missing tmux mlterm
+# Everything installed: no apt-get at all.
+all_installed() {
+    printf 'tmux\nscreen\n' >"$stubs/installed"
+    install_missing tmux screen
 }
-attempt 0 only_mlterm_missing
-[ "$status" -eq 0 ] && [ ! -s "$stubs/calls" ] || fail "only mlterm missing, not in the release: ran $(cat "$stubs/calls")"
+attempt 0 all_installed
+[ "$status" -eq 0 ] && [ ! -s "$stubs/calls" ] || fail "all installed: ran $(cat "$stubs/calls")"
 echo PASS
